@@ -1,0 +1,173 @@
+#include <string>
+
+#include "cli/dump.h"
+#include "cli/json_writer.h"
+#include "fields/field_table.h"
+#include "fields/header_labels.h"
+
+namespace zentara {
+namespace {
+
+bool ReachedFileHeader(LoadOutcome outcome) {
+  return outcome == LoadOutcome::Loaded || outcome == LoadOutcome::Rom ||
+         outcome == LoadOutcome::UnknownMagic;
+}
+
+// Writes the fields of the given pages as an object keyed by their dump names.
+template <typename PagePredicate>
+void WriteFieldObject(JsonWriter& json, const LoadedImage& image, PagePredicate onPage) {
+  json.BeginObject();
+  for (const FieldSpec& spec : HeaderFieldTable()) {
+    if (!onPage(spec)) continue;
+    json.Key(DumpName(spec));
+    json.Number(LoadedFieldValue(image, spec));
+  }
+  json.EndObject();
+}
+
+bool IsHeaderFieldOf(const FieldSpec& spec, const LoadedImage& image, HeaderPart part) {
+  return spec.Source == ValueSource::Header && LayoutOf(spec.Field).Part == part &&
+         PlacementOf(spec.Field, image.IsPe32Plus).Width != 0;
+}
+
+void WriteDataDirectories(JsonWriter& json, const LoadedImage& image) {
+  json.BeginArray();
+  const auto names = DataDirectoryNames();
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    const DataDirectoryEntry entry = image.ShownDirectory(index);
+    json.BeginObject();
+    json.Key("name");
+    json.Bytes(names[index].RowLabel);
+    json.Key("VirtualAddress");
+    json.Number(entry.VirtualAddress);
+    json.Key("Size");
+    json.Number(entry.Size);
+    json.Key("file_offset");
+    json.Number(image.DirectoryFileOffsets[index]);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void WriteSections(JsonWriter& json, const LoadedImage& image) {
+  json.BeginArray();
+  for (std::size_t i = 0; i < image.Sections.size(); ++i) {
+    const SectionHeader& header = image.Sections[i];
+    const SectionSpan& span = image.SectionSpans[i];
+    json.BeginObject();
+    json.Key("Name");
+    json.Bytes(header.Name());
+    for (const SectionFieldSpec& field : SectionFieldTable()) {
+      json.Key(LayoutOf(field.Field).PublishedName);
+      json.Number(header.Value(field.Field));
+    }
+    json.Key("entry_point");
+    json.Bool(image.EntryPointSection == i);
+    json.Key("span");
+    json.BeginObject();
+    json.Key("VirtualAddress");
+    json.Number(span.VirtualAddress);
+    json.Key("VirtualSize");
+    json.Number(span.VirtualSize);
+    json.Key("RawPointer");
+    json.Number(span.RawPointer);
+    json.Key("RawSize");
+    json.Number(span.RawSize);
+    json.EndObject();
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+}  // namespace
+
+const char* KindName(const ReadResult& result) {
+  switch (result.Outcome) {
+    case LoadOutcome::NotExecutable:
+      return "not-executable";
+    case LoadOutcome::DosExecutable:
+    case LoadOutcome::NoPeSignature:
+      return "dos";
+    case LoadOutcome::Ne:
+      return "ne";
+    case LoadOutcome::Le:
+      return "le";
+    case LoadOutcome::NoSections:
+      return "no-sections";
+    case LoadOutcome::TooManySections:
+      return "too-many-sections";
+    case LoadOutcome::Rom:
+      return "rom";
+    case LoadOutcome::UnknownMagic:
+      return "unknown-magic";
+    case LoadOutcome::Loaded:
+      return result.Image.IsPe32Plus ? "pe32+" : "pe32";
+  }
+  return "";
+}
+
+std::string DumpJson(const std::string& path, const ReadResult& result) {
+  const LoadedImage& image = result.Image;
+  std::string out;
+  JsonWriter json(out);
+  json.BeginObject();
+  json.Key("path");
+  json.Text(path);
+  json.Key("file_size");
+  json.Number(image.FileSize);
+  json.Key("kind");
+  json.Bytes(KindName(result));
+  json.Key("messages");
+  json.BeginArray();
+  for (const UserMessage& message : result.Messages) json.Bytes(message.Text);
+  json.EndArray();
+
+  if (result.Outcome != LoadOutcome::NotExecutable) {
+    json.Key("dos_header");
+    WriteFieldObject(json, image, [&](const FieldSpec& spec) {
+      return IsHeaderFieldOf(spec, image, HeaderPart::DosHeader);
+    });
+  }
+  if (ReachedFileHeader(result.Outcome)) {
+    json.Key("file_header");
+    WriteFieldObject(json, image, [&](const FieldSpec& spec) {
+      return IsHeaderFieldOf(spec, image, HeaderPart::FileHeader);
+    });
+    json.Key("machine_name");
+    json.Bytes(MachineName(static_cast<std::uint16_t>(image.Value(HeaderField::Machine))));
+  }
+  if (result.Outcome == LoadOutcome::Loaded) {
+    json.Key("optional_header");
+    WriteFieldObject(json, image, [&](const FieldSpec& spec) {
+      return IsHeaderFieldOf(spec, image, HeaderPart::OptionalHeader);
+    });
+    json.Key("data_directories");
+    WriteDataDirectories(json, image);
+    json.Key("export_header");
+    WriteFieldObject(json, image,
+                     [](const FieldSpec& spec) { return spec.Page == FieldPage::Export; });
+    json.Key("import_header");
+    WriteFieldObject(json, image,
+                     [](const FieldSpec& spec) { return spec.Page == FieldPage::Import; });
+    json.Key("entry_point_file_offset");
+    json.Number(image.EntryPointFileOffset);
+    json.Key("validation");
+    json.BeginObject();
+    json.Key("passed");
+    json.Bool(result.Validation->Passed);
+    json.Key("message");
+    if (result.Validation->Passed) {
+      json.Null();
+    } else {
+      json.Bytes(result.Validation->Message);
+    }
+    json.EndObject();
+    json.Key("sections");
+    WriteSections(json, image);
+  }
+  json.EndObject();
+  out.push_back('\n');
+  return out;
+}
+
+}  // namespace zentara

@@ -1,0 +1,142 @@
+#include <string>
+
+#include "cli/dump.h"
+#include "cli/latin1.h"
+#include "fields/characteristics.h"
+#include "fields/date_text.h"
+#include "fields/field_table.h"
+#include "fields/field_text.h"
+#include "fields/header_labels.h"
+
+namespace zentara {
+namespace {
+
+constexpr std::size_t kCaptionWidth = 30;
+
+class TextDump {
+ public:
+  TextDump(const std::string& path, const ReadResult& result)
+      : result_(result), image_(result.Image) {
+    out_ += "File: " + path + "\n";
+    out_ += std::string("Kind: ") + KindName(result) + "\n";
+    for (const UserMessage& message : result.Messages) out_ += "Message: " + message.Text + "\n";
+  }
+
+  std::string Finish() {
+    if (result_.Outcome == LoadOutcome::NotExecutable) return std::move(out_);
+    Page("MZ Header", FieldPage::Mz);
+    if (result_.Outcome != LoadOutcome::Loaded) return std::move(out_);
+    Page("File Header", FieldPage::FileHeader);
+    Page(std::string(image_.IsPe32Plus ? "PE+" : "PE") + " Optional Header: Standard Fields",
+         FieldPage::StandardFields);
+    Page("Optional Header: Additional Fields", FieldPage::AdditionalFields);
+    DirectoryDump();
+    Page("Export", FieldPage::Export);
+    Page("Import", FieldPage::Import);
+    Sections();
+    out_ += "\nValidation: ";
+    out_ += result_.Validation->Passed ? "passed" : "failed: " + result_.Validation->Message;
+    out_ += "\n";
+    return std::move(out_);
+  }
+
+ private:
+  void Row(const std::string& caption, const std::string& value, const std::string& note = "") {
+    std::string line = "  " + caption;
+    line.resize(std::max(line.size() + 1, kCaptionWidth), ' ');
+    line += value;
+    if (!note.empty()) line += "   " + note;
+    out_ += line + "\n";
+  }
+
+  // The words the page shows beside a field, if any.
+  std::string NoteFor(const FieldSpec& spec) const {
+    if (spec.Source != ValueSource::Header) return "";
+    const std::uint64_t value = image_.Value(spec.Field);
+    switch (spec.Field) {
+      case HeaderField::Machine:
+        return MachineName(static_cast<std::uint16_t>(value));
+      case HeaderField::TimeDateStamp:
+        return TimeStampText(static_cast<std::uint32_t>(value));
+      case HeaderField::Characteristics:
+        return TickedFlags(FileCharacteristicFlags(), value);
+      case HeaderField::Magic:
+        return MagicLabel(image_.IsPe32Plus);
+      case HeaderField::Subsystem:
+        return SubsystemHint(static_cast<std::uint16_t>(value));
+      case HeaderField::DllCharacteristics:
+        return MetroLabel(static_cast<std::uint16_t>(value));
+      default:
+        return "";
+    }
+  }
+
+  static std::string TickedFlags(std::span<const CharacteristicFlag> flags, std::uint64_t value) {
+    std::string ticked;
+    for (const CharacteristicFlag& flag : flags) {
+      if ((value & flag.Mask) == 0) continue;
+      if (!ticked.empty()) ticked += ", ";
+      ticked += flag.Caption;
+    }
+    return ticked.empty() ? "" : "[" + ticked + "]";
+  }
+
+  void Page(const std::string& title, FieldPage page) {
+    out_ += "\n[" + title + "]\n";
+    for (const FieldSpec& spec : HeaderFieldTable()) {
+      if (spec.Page != page) continue;
+      if (spec.Source == ValueSource::Header &&
+          PlacementOf(spec.Field, image_.IsPe32Plus).Width == 0) {
+        continue;  // Base Of Data is hidden for PE32+
+      }
+      Row(spec.Caption, HexDigits(LoadedFieldValue(image_, spec), MinimumHexDigits(spec.Class)),
+          NoteFor(spec));
+    }
+  }
+
+  void DirectoryDump() {
+    out_ += "\n[Data Directory Table Dump]\n";
+    Row("", "RVA        Size       File Offset");
+    const auto names = DataDirectoryNames();
+    for (std::size_t index = 0; index < names.size(); ++index) {
+      const DataDirectoryEntry entry = image_.ShownDirectory(index);
+      Row(names[index].RowLabel, HexDigits(entry.VirtualAddress, 8) + "   " +
+                                     HexDigits(entry.Size, 8) + "   " +
+                                     HexDigits(image_.DirectoryFileOffsets[index], 8));
+    }
+    const std::string managed = ManagedCodeLabel(image_);
+    if (!managed.empty()) out_ += "  " + managed + "\n";
+  }
+
+  void Sections() {
+    out_ += "\n[Section Header]\n";
+    for (std::size_t i = 0; i < image_.Sections.size(); ++i) {
+      const SectionHeader& header = image_.Sections[i];
+      const SectionSpan& span = image_.SectionSpans[i];
+      out_ += "\n Section " + std::to_string(i + 1) + ": " + Latin1ToUtf8(header.Name()) +
+              (image_.EntryPointSection == i ? "  *" : "") + "\n";
+      for (const SectionFieldSpec& field : SectionFieldTable()) {
+        const std::uint32_t value = header.Value(field.Field);
+        Row(field.Caption, HexDigits(value, MinimumHexDigits(kSectionFieldClass)),
+            field.Field == HeaderField::SectionCharacteristics
+                ? TickedFlags(SectionCharacteristicFlags(), value)
+                : "");
+      }
+      Row("Span:", "VirtualAddress " + HexDigits(span.VirtualAddress, 8) + ", VirtualSize " +
+                       HexDigits(span.VirtualSize, 8) + ", RawPointer " +
+                       HexDigits(span.RawPointer, 8) + ", RawSize " + HexDigits(span.RawSize, 8));
+    }
+  }
+
+  const ReadResult& result_;
+  const LoadedImage& image_;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string DumpText(const std::string& path, const ReadResult& result) {
+  return TextDump(path, result).Finish();
+}
+
+}  // namespace zentara

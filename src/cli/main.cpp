@@ -1,0 +1,60 @@
+// zentara-dump: prints every page of the main window for each file, as text or JSON Lines.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/dump.h"
+#include "image/open_file.h"
+#include "image/reader.h"
+
+namespace {
+
+constexpr int kExitLoaded = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage = "usage: zentara-dump [--json] FILE...\n";
+
+void Write(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool json = false;
+  std::vector<std::string> paths;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!optionsEnded && argument == "--json") {
+      json = true;
+    } else if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && argument.starts_with("-") && argument != "-") {
+      Write(stderr, "zentara-dump: unknown option " + std::string(argument) + "\n" + kUsage);
+      return kExitUsage;
+    } else {
+      paths.emplace_back(argument);
+    }
+  }
+  if (paths.empty()) {
+    Write(stderr, kUsage);
+    return kExitUsage;
+  }
+
+  int status = kExitLoaded;
+  for (const std::string& path : paths) {
+    const auto file = zentara::OpenFileReadOnly(path);
+    if (!file) {
+      Write(stderr, "Can't open file " + path + "\n");
+      status = kExitUsage;
+      continue;
+    }
+    const zentara::ReadResult result = zentara::ReadImage(*file);
+    Write(stdout, json ? zentara::DumpJson(path, result) : zentara::DumpText(path, result));
+    if (!zentara::KeepsFileOpen(result.Outcome) && status == kExitLoaded) status = kExitRefused;
+  }
+  return status;
+}

@@ -1,0 +1,277 @@
+#include "fields/field_table.h"
+
+#include <array>
+
+namespace zentara {
+namespace {
+
+constexpr int kWord16MaxLength = 5;
+constexpr int kByte8MaxLength = 3;
+constexpr int kWideMaxLength = 10;
+constexpr int kWide64MaxLength = 20;
+
+constexpr std::array kDirectoryNames = std::to_array<DataDirectoryName>({
+    {"EXPORT", "EXP"},
+    {"IMPORT", "IMP"},
+    {"RESOURCE", "RES"},
+    {"EXCEPTION", "EXC"},
+    {"SECURITY", "SEC"},
+    {"BASE RELOC", "BAS"},
+    {"DEBUG", "DEB"},
+    {"COPYRIGHT", "COP"},
+    {"GLOBAL PTR", "GLO"},
+    {"TLS", "TLS"},
+    {"LOAD CONFIG", "LOA"},
+    {"BOUND IMPORT", "BOU"},
+    {"IAT", "IAT"},
+    {"DLID", "DLI"},
+    {"CLR HEADER", "CLR"},
+    {"NOT USED", "NOT"},
+});
+static_assert(kDirectoryNames.size() == kDataDirectoryCount);
+
+int MaxLengthOf(FieldClass fieldClass) {
+  switch (fieldClass) {
+    case FieldClass::Byte8:
+      return kByte8MaxLength;
+    case FieldClass::Word16:
+      return kWord16MaxLength;
+    case FieldClass::FileSize:
+    case FieldClass::Wide:
+      return kWideMaxLength;
+  }
+  return kWideMaxLength;
+}
+
+// An editable box that shows a header field and is saved back to it.
+FieldSpec HeaderBox(const char* name, const char* caption, FieldPage page, FieldClass fieldClass,
+                    HeaderField field) {
+  return {name, caption, page, fieldClass, true, false, false, MaxLengthOf(fieldClass),
+          ValueSource::Header, field, 0, true};
+}
+
+FieldSpec ReadOnly(FieldSpec spec) {
+  spec.ReadOnly = true;
+  return spec;
+}
+
+// A box for one of the 64-bit values of a PE32+ image (32-bit in PE32), typed up to 20 digits.
+FieldSpec WideHeaderBox(const char* name, const char* caption, HeaderField field) {
+  FieldSpec spec = HeaderBox(name, caption, FieldPage::AdditionalFields, FieldClass::Wide, field);
+  spec.MaxLength = kWide64MaxLength;
+  return spec;
+}
+
+// A value only the program writes: shown, never validated or saved.
+FieldSpec DerivedLabel(const char* name, const char* caption, FieldPage page,
+                       FieldClass fieldClass, ValueSource source, const char* dumpKey) {
+  return {name,  caption, page, fieldClass, false, true, true, 0, source, HeaderField::e_cblp, 0,
+          false, dumpKey};
+}
+
+// A box of the export or import header rows, bound to data-directory entry 0 or 1.
+FieldSpec DirectoryBox(const char* name, const char* caption, FieldPage page, ValueSource source,
+                       std::uint8_t directory, const char* dumpKey) {
+  return {name,   caption, page, FieldClass::Wide, true, false, false, kWideMaxLength,
+          source, HeaderField::e_cblp, directory, true, dumpKey};
+}
+
+// The export counts are shown and checked, but they belong to the directory, not to the header,
+// and are never saved.
+FieldSpec ExportCountBox(const char* name, const char* caption, ValueSource source,
+                         const char* dumpKey) {
+  FieldSpec spec = ReadOnly(DirectoryBox(name, caption, FieldPage::Export, source, 0, dumpKey));
+  spec.Saved = false;
+  return spec;
+}
+
+std::vector<FieldSpec> BuildHeaderFieldTable() {
+  using enum FieldPage;
+  using enum FieldClass;
+  using HF = HeaderField;
+  std::vector<FieldSpec> table = {
+      HeaderBox("EdLastPage", "Bytes On Last Page:", Mz, Word16, HF::e_cblp),
+      HeaderBox("EdPages", "Pages In File:", Mz, Word16, HF::e_cp),
+      HeaderBox("EdSizeHd", "Size Of Header:", Mz, Word16, HF::e_cparhdr),
+      HeaderBox("EdMinRam", "Minimum Ram Needed:", Mz, Word16, HF::e_minalloc),
+      HeaderBox("EdMaxRam", "Maximum Ram Needed:", Mz, Word16, HF::e_maxalloc),
+      HeaderBox("Ed_SS", "Stack Segment:", Mz, Word16, HF::e_ss),
+      HeaderBox("Ed_SP", "Stack Pointer:", Mz, Word16, HF::e_sp),
+      HeaderBox("Ed_IP", "Instruction Pointer:", Mz, Word16, HF::e_ip),
+      HeaderBox("Ed_CS", "Code Segment:", Mz, Word16, HF::e_cs),
+      DerivedLabel("LabelFileSize", "File Size In Bytes:", Mz, FileSize, ValueSource::FileSize,
+                   "file_size"),
+
+      HeaderBox("EdMachine", "Machine:", FileHeader, Word16, HF::Machine),
+      HeaderBox("EdSections", "Number Of Sections:", FileHeader, Word16, HF::NumberOfSections),
+      HeaderBox("EdDateStamp", "Time Date Stamp:", FileHeader, Wide, HF::TimeDateStamp),
+      HeaderBox("EdSymbolTable", "Pointer To Symbol Table:", FileHeader, Wide,
+                HF::PointerToSymbolTable),
+      HeaderBox("EdSymbols", "Number Of Symbols:", FileHeader, Wide, HF::NumberOfSymbols),
+      ReadOnly(HeaderBox("EdSizeOptHd", "Size Of Optional Header:", FileHeader, Word16,
+                         HF::SizeOfOptionalHeader)),
+      HeaderBox("EdChar", "Characteristics:", FileHeader, Word16, HF::Characteristics),
+
+      HeaderBox("EdMagic", "Magic:", StandardFields, Word16, HF::Magic),
+      HeaderBox("EdMajorLinker", "Major Linker Version:", StandardFields, Byte8,
+                HF::MajorLinkerVersion),
+      HeaderBox("EdMinorLinker", "Minor Linker Version:", StandardFields, Byte8,
+                HF::MinorLinkerVersion),
+      HeaderBox("EdCode", "Size Of Code:", StandardFields, Wide, HF::SizeOfCode),
+      HeaderBox("EdInitData", "Size Of Initialized Data:", StandardFields, Wide,
+                HF::SizeOfInitializedData),
+      HeaderBox("EdUnInitData", "Size Of Uninitialized Data:", StandardFields, Wide,
+                HF::SizeOfUninitializedData),
+      HeaderBox("EdEntryPoint", "Address Of Entry Point:", StandardFields, Wide,
+                HF::AddressOfEntryPoint),
+      DerivedLabel("LabelFileoffset", "File Offset Of Entry Point:", StandardFields, Wide,
+                   ValueSource::EntryPointFileOffset, "entry_point_file_offset"),
+
+      HeaderBox("EdBaseCode", "Base Of Code:", StandardFields, Wide, HF::BaseOfCode),
+      HeaderBox("EdBaseData", "Base Of Data:", StandardFields, Wide, HF::BaseOfData),
+      WideHeaderBox("EdImageBase", "Image Base:", HF::ImageBase),
+      HeaderBox("EdSectionAlign", "Section Alignment:", AdditionalFields, Wide,
+                HF::SectionAlignment),
+      HeaderBox("EdFileAlign", "File Alignment:", AdditionalFields, Wide, HF::FileAlignment),
+      HeaderBox("EdMajorOS", "Major Operating Version:", AdditionalFields, Word16,
+                HF::MajorOperatingSystemVersion),
+      HeaderBox("EdMinorOS", "Minor Operating Version:", AdditionalFields, Word16,
+                HF::MinorOperatingSystemVersion),
+      HeaderBox("EdMajorImage", "Major Image Version:", AdditionalFields, Word16,
+                HF::MajorImageVersion),
+      HeaderBox("EdMinorImage", "Minor Image Version:", AdditionalFields, Word16,
+                HF::MinorImageVersion),
+      HeaderBox("EdMajorSubsystem", "Major Subsystem Version:", AdditionalFields, Word16,
+                HF::MajorSubsystemVersion),
+      HeaderBox("EdMinorSubsystem", "Minor Subsystem Version:", AdditionalFields, Word16,
+                HF::MinorSubsystemVersion),
+      HeaderBox("EdWin32Version", "Win32 Version Value:", AdditionalFields, Wide,
+                HF::Win32VersionValue),
+      HeaderBox("EdSizeImage", "Size Of Image:", AdditionalFields, Wide, HF::SizeOfImage),
+      HeaderBox("EdWin32SizeHd", "Size Of Headers:", AdditionalFields, Wide, HF::SizeOfHeaders),
+      HeaderBox("EdCheckSum", "CheckSum:", AdditionalFields, Wide, HF::CheckSum),
+      HeaderBox("EdSubsystem", "Subsystem:", AdditionalFields, Word16, HF::Subsystem),
+      HeaderBox("EdDLLChar", "DLL Characteristics:", AdditionalFields, Word16,
+                HF::DllCharacteristics),
+      WideHeaderBox("EdStackRes", "Size Of Stack Reserve:", HF::SizeOfStackReserve),
+      WideHeaderBox("EdStackCom", "Size Of Stack Commit:", HF::SizeOfStackCommit),
+      WideHeaderBox("EdHeapRes", "Size Of Heap Reserve:", HF::SizeOfHeapReserve),
+      WideHeaderBox("EdHeapCom", "Size Of Heap Commit:", HF::SizeOfHeapCommit),
+      HeaderBox("EdLoaderFlags", "Loader Flags:", AdditionalFields, Wide, HF::LoaderFlags),
+      HeaderBox("EdRva", "Number Of Rva And Sizes:", AdditionalFields, Wide,
+                HF::NumberOfRvaAndSizes),
+
+      DirectoryBox("EditExpVA", "Virtual Address:", Export, ValueSource::DirectoryRva, 0,
+                   "VirtualAddress"),
+      DirectoryBox("EditExpSize", "Export Size:", Export, ValueSource::DirectorySize, 0, "Size"),
+  };
+
+  table.push_back(ExportCountBox("EditNumFunc", "Number Of Functions:",
+                                 ValueSource::NumberOfFunctions, "NumberOfFunctions"));
+  table.push_back(ExportCountBox("EditNumNames", "Number Of Names:", ValueSource::NumberOfNames,
+                                 "NumberOfNames"));
+  table.push_back(DerivedLabel("LabelExpFileOffset", "File Offset:", Export, Wide,
+                               ValueSource::ExportFileOffset, "file_offset"));
+  table.push_back(DirectoryBox("EditImpVA", "Virtual Address:", Import, ValueSource::DirectoryRva,
+                               1, "VirtualAddress"));
+  table.push_back(
+      DirectoryBox("EditImpSize", "Import Size:", Import, ValueSource::DirectorySize, 1, "Size"));
+  table.push_back(DerivedLabel("LabelImpFileOffset", "File Offset:", Import, Wide,
+                               ValueSource::ImportFileOffset, "file_offset"));
+
+  // The dump page: all sixteen addresses, then all sizes, then all file offsets.
+  for (auto [suffix, source] : {std::pair{"_RVA", ValueSource::DirectoryRva},
+                                std::pair{"_SIZE", ValueSource::DirectorySize},
+                                std::pair{"_FO", ValueSource::DirectoryFileOffset}}) {
+    for (std::uint8_t index = 0; index < kDataDirectoryCount; ++index) {
+      const DataDirectoryName& name = kDirectoryNames[index];
+      table.push_back({std::string("EditDDT") + name.Prefix + suffix, "", DirectoryDump, Wide,
+                       false, false, true, kWideMaxLength, source, HeaderField::e_cblp, index,
+                       false});
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+int MinimumHexDigits(FieldClass fieldClass) {
+  switch (fieldClass) {
+    case FieldClass::Byte8:
+      return 2;
+    case FieldClass::Word16:
+      return 4;
+    case FieldClass::FileSize:
+      return 1;
+    case FieldClass::Wide:
+      return 8;
+  }
+  return 8;
+}
+
+ParseWidth ConversionParseWidth(FieldClass fieldClass) {
+  // The file size is converted as a 64-bit value so that a file of 2 GiB or more converts too.
+  return (fieldClass == FieldClass::Byte8 || fieldClass == FieldClass::Word16) ? ParseWidth::Bits32
+                                                                                 : ParseWidth::Bits64;
+}
+
+std::span<const FieldSpec> HeaderFieldTable() {
+  static const std::vector<FieldSpec> table = BuildHeaderFieldTable();
+  return table;
+}
+
+std::span<const SectionFieldSpec> SectionFieldTable() {
+  using HF = HeaderField;
+  using enum ParseWidth;
+  static const std::array<SectionFieldSpec, 9> table = {{
+      {"Virtual Size:", HF::VirtualSize, Bits64},
+      {"Virtual Address:", HF::VirtualAddress, Bits64},
+      {"Size Of Raw Data:", HF::SizeOfRawData, Bits64},
+      {"Pointer To Raw Data:", HF::PointerToRawData, Bits64},
+      {"Pointer To Relocations:", HF::PointerToRelocations, Bits64},
+      {"Pointer To Line Numbers:", HF::PointerToLinenumbers, Bits64},
+      {"Number Of Relocations:", HF::NumberOfRelocations, Bits32},
+      {"Number Of Line Numbers:", HF::NumberOfLinenumbers, Bits32},
+      {"Characteristics:", HF::SectionCharacteristics, Bits64},
+  }};
+  return table;
+}
+
+const char* DumpName(const FieldSpec& spec) {
+  return spec.Source == ValueSource::Header ? LayoutOf(spec.Field).PublishedName : spec.DumpKey;
+}
+
+bool IsPeField(const FieldSpec& spec) { return spec.Page != FieldPage::Mz; }
+
+std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldSpec& spec) {
+  const auto exportCount = [&](std::uint32_t offset) -> std::uint64_t {
+    return image.ExportDirectory ? image.ExportDirectory->U32At(offset) : 0;
+  };
+  switch (spec.Source) {
+    case ValueSource::Header:
+      return image.Value(spec.Field);
+    case ValueSource::FileSize:
+      return image.FileSize;
+    case ValueSource::EntryPointFileOffset:
+      return image.EntryPointFileOffset;
+    case ValueSource::DirectoryRva:
+      return image.ShownDirectory(spec.Directory).VirtualAddress;
+    case ValueSource::DirectorySize:
+      return image.ShownDirectory(spec.Directory).Size;
+    case ValueSource::DirectoryFileOffset:
+      return image.DirectoryFileOffsets[spec.Directory];
+    case ValueSource::ExportFileOffset:
+      return image.ExportRva == 0 ? 0 : std::uint32_t{image.ExportRva - image.ExportDelta};
+    case ValueSource::ImportFileOffset:
+      return image.ImportRva == 0 ? 0 : std::uint32_t{image.ImportRva - image.ImportDelta};
+    case ValueSource::NumberOfFunctions:
+      return exportCount(kExportNumberOfFunctionsOffset);
+    case ValueSource::NumberOfNames:
+      return exportCount(kExportNumberOfNamesOffset);
+  }
+  return 0;
+}
+
+std::span<const DataDirectoryName> DataDirectoryNames() { return kDirectoryNames; }
+
+}  // namespace zentara

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/header_layout.h"
+#include "image/loaded_image.h"
+
+namespace zentara {
+
+// The class of a field fixes its minimum count of hexadecimal digits and its parse width.
+enum class FieldClass : std::uint8_t { Byte8, Word16, FileSize, Wide };
+
+enum class ParseWidth : std::uint8_t { Bits32, Bits64 };
+
+int MinimumHexDigits(FieldClass fieldClass);
+ParseWidth ConversionParseWidth(FieldClass fieldClass);
+
+enum class FieldPage : std::uint8_t {
+  Mz,
+  FileHeader,
+  StandardFields,
+  AdditionalFields,
+  Export,
+  Import,
+  DirectoryDump,
+};
+
+// Where a field's value comes from. Header fields are also where Save writes them back.
+enum class ValueSource : std::uint8_t {
+  Header,                // the header field of the row
+  FileSize,
+  EntryPointFileOffset,
+  DirectoryRva,          // the address shown for the row's data-directory entry
+  DirectorySize,         // the size shown for the row's data-directory entry
+  DirectoryFileOffset,   // the file offset the entry's address maps to
+  ExportFileOffset,
+  ImportFileOffset,
+  NumberOfFunctions,
+  NumberOfNames,
+};
+
+// One header value shown in a box (or, for the derived offsets and the file size, a label).
+struct FieldSpec {
+  std::string ControlName;
+  std::string Caption;  // the caption of its label on the page; empty on the dump page
+  FieldPage Page;
+  FieldClass Class;
+  bool Validated;      // checked before a conversion or a save; only the program writes the rest
+  bool IsLabel;
+  bool ReadOnly;
+  int MaxLength;       // limits typing only
+  ValueSource Source;
+  HeaderField Field = HeaderField::e_cblp;  // with ValueSource::Header
+  std::uint8_t Directory = 0;                // with the Directory* sources
+  bool Saved = false;                        // Save writes it back
+  // The key under which the dump tool writes a value that is not a header field of its own.
+  const char* DumpKey = "";
+};
+
+// The name under which the dump tool writes a field: the published name of a header field.
+const char* DumpName(const FieldSpec& spec);
+
+// Every field of the header pages in conversion order: the conversion pass, the page builders,
+// Save and the dump all walk this one table.
+std::span<const FieldSpec> HeaderFieldTable();
+
+// The nine numeric boxes of a section page, in box order.
+struct SectionFieldSpec {
+  std::string Caption;
+  HeaderField Field;
+  ParseWidth SaveParse;  // the two counts are read in the 32-bit parse when saved
+};
+std::span<const SectionFieldSpec> SectionFieldTable();
+
+inline constexpr FieldClass kSectionFieldClass = FieldClass::Wide;
+inline constexpr int kSectionFieldMaxLength = 10;
+
+// Rows 3 onwards of the conversion list belong to the PE pages.
+bool IsPeField(const FieldSpec& spec);
+
+// The value the reader puts into a field at load.
+std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldSpec& spec);
+
+struct DataDirectoryName {
+  const char* RowLabel;  // as on the dump page
+  const char* Prefix;    // in the control names: EditDDT<prefix>_RVA
+};
+std::span<const DataDirectoryName> DataDirectoryNames();
+
+}  // namespace zentara

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image/loaded_image.h"
+
+namespace zentara {
+
+// The words the pages show beside the numbers of a loaded image.
+std::string MachineName(std::uint16_t machine);
+std::string PeTabCaption(bool isPe32Plus);
+std::string MagicLabel(bool isPe32Plus);
+std::string MagicHint(bool isPe32Plus);
+std::string SubsystemHint(std::uint16_t subsystem);          // empty for other subsystems
+std::string MetroLabel(std::uint16_t dllCharacteristics);     // empty without the app-container bit
+std::string ManagedCodeLabel(const LoadedImage& image);       // empty without a CLR header
+
+}  // namespace zentara

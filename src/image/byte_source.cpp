@@ -1,0 +1,30 @@
+#include "image/byte_source.h"
+
+#include <algorithm>
+
+namespace zentara {
+
+std::size_t MemoryByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  if (offset >= bytes_.size()) return 0;
+  const std::size_t count =
+      static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), bytes_.size() - offset));
+  std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
+  return count;
+}
+
+bool MemoryByteSource::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
+  if (data.size() > SIZE_MAX - offset) return false;
+  const std::size_t end = static_cast<std::size_t>(offset) + data.size();
+  if (end > bytes_.size()) bytes_.resize(end);
+  std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+  return true;
+}
+
+std::size_t ReadZeroFilled(const ByteSource& source, std::uint64_t offset,
+                           std::span<std::uint8_t> out) {
+  const std::size_t count = source.ReadAt(offset, out);
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), std::uint8_t{0});
+  return count;
+}
+
+}  // namespace zentara

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zentara {
+
+// Random access to the bytes of one file. A read that runs past the end returns fewer bytes;
+// that is a normal result, never an error.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+
+  virtual std::uint64_t Size() const = 0;
+  // Reads up to out.size() bytes at offset and returns how many were read.
+  virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
+  // Writes all of data at offset; false when the write failed or came short.
+  virtual bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
+  // Pushes written data to the device; false on failure.
+  virtual bool Flush() = 0;
+};
+
+// Bytes held in memory; writes past the end grow it, as a file would.
+class MemoryByteSource final : public ByteSource {
+ public:
+  MemoryByteSource() = default;
+  explicit MemoryByteSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+  std::uint64_t Size() const override { return bytes_.size(); }
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override;
+  bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override;
+  bool Flush() override { return true; }
+
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Reads out.size() bytes at offset; whatever lies past the end of the source reads as zero.
+// Returns how many bytes really came from the source.
+std::size_t ReadZeroFilled(const ByteSource& source, std::uint64_t offset,
+                           std::span<std::uint8_t> out);
+
+}  // namespace zentara

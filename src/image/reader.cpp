@@ -1,0 +1,254 @@
+#include "image/reader.h"
+
+#include <algorithm>
+#include <span>
+
+#include "image/little_endian.h"
+
+namespace zentara {
+namespace {
+
+constexpr std::uint32_t kMzHeaderOverlapLimit = 64;
+// The smallest SectionAlignment with which the reader rounds spans to their alignments.
+constexpr std::uint32_t kSpanAdjustMinAlignment = 4096;
+// An export directory is shown only when its fixed 40-byte table could start inside the file, an
+// import directory only when one 20-byte descriptor could.
+constexpr std::uint32_t kExportDirectoryTableSize = 40;
+constexpr std::uint32_t kImportDescriptorSize = 20;
+
+constexpr const char* kNoPeHeaderMessage =
+    "The file does not have PE header. It's a DOS executable file";
+
+class ImageReader {
+ public:
+  ImageReader(const ByteSource& file, ReadResult& result)
+      : file_(file), result_(result), image_(result.Image) {}
+
+  void Run() {
+    image_.FileSize = file_.Size();
+    if (!ReadDosHeader()) {
+      return Stop(LoadOutcome::NotExecutable, "File is not executable. It has no MZ header.");
+    }
+    if (!LocatePeHeader()) return Stop(LoadOutcome::DosExecutable, kNoPeHeaderMessage);
+    const LoadOutcome signature = ReadSignature();
+    if (signature == LoadOutcome::Ne) return Stop(signature, "This is NE(16 bit windows) file.");
+    if (signature == LoadOutcome::Le) {
+      return Stop(signature, "This is LE(16 bit windows VXD) file.");
+    }
+    if (signature == LoadOutcome::NoPeSignature) return Stop(signature, kNoPeHeaderMessage);
+    if (!ReadFileHeader()) return;
+    if (!ReadOptionalHeader()) return;
+    TakeDirectoryEntries();
+    ReadSectionTable();
+    LocateDirectories();
+    CopyExportDirectory();
+    Validate();
+  }
+
+ private:
+  void Stop(LoadOutcome outcome, const char* message) {
+    result_.Outcome = outcome;
+    result_.Messages.push_back(PlainMessage(message));
+  }
+
+  bool ReadDosHeader() {
+    const std::size_t count = ReadZeroFilled(file_, 0, image_.DosHeader);
+    return count >= 2 && image_.DosHeader[0] == 'M' && image_.DosHeader[1] == 'Z';
+  }
+
+  bool LocatePeHeader() {
+    image_.PeHeaderOffset = LoadU32(image_.DosHeader, kPeHeaderOffsetPosition);
+    if (image_.FileSize <= image_.PeHeaderOffset || image_.FileSize < kMinPeFileSize) return false;
+    image_.PeHeaderOverlapsMz = image_.PeHeaderOffset < kMzHeaderOverlapLimit;
+    return true;
+  }
+
+  LoadOutcome ReadSignature() {
+    std::array<std::uint8_t, kSignatureSize> signature{};
+    if (file_.ReadAt(image_.PeHeaderOffset, signature) < signature.size()) {
+      return LoadOutcome::NoPeSignature;
+    }
+    if (signature[0] == 'N' && signature[1] == 'E') return LoadOutcome::Ne;
+    if (signature[0] == 'L' && signature[1] == 'E') return LoadOutcome::Le;
+    constexpr std::array<std::uint8_t, kSignatureSize> kPe{'P', 'E', 0, 0};
+    return signature == kPe ? LoadOutcome::Loaded : LoadOutcome::NoPeSignature;
+  }
+
+  bool ReadFileHeader() {
+    ReadZeroFilled(file_, std::uint64_t{image_.PeHeaderOffset} + kSignatureSize,
+                   image_.FileHeader);
+    const std::uint64_t sections = image_.Value(HeaderField::NumberOfSections);
+    if (sections == 0) {
+      Stop(LoadOutcome::NoSections, "File contains No sections. File might be corrupted.");
+      return false;
+    }
+    if (sections > kMaxSections) {
+      Stop(LoadOutcome::TooManySections,
+           "There is more than 96 sections. File might be corrupted.");
+      return false;
+    }
+    image_.SectionCount = static_cast<std::uint16_t>(sections);
+    return true;
+  }
+
+  bool ReadOptionalHeader() {
+    const std::uint64_t position = std::uint64_t{image_.PeHeaderOffset} + kOptionalHeaderPosition;
+    std::array<std::uint8_t, 2> magicBytes{};
+    ReadZeroFilled(file_, position, magicBytes);
+    const std::uint16_t magic = LoadU16(magicBytes, 0);
+    if (magic != kMagicPe32 && magic != kMagicPe32Plus) {
+      image_.SectionCount = 0;
+      if (magic == kMagicRom) {
+        Stop(LoadOutcome::Rom, "This is ROM file. Zentara does not support ROM format.");
+      } else {
+        Stop(LoadOutcome::UnknownMagic,
+             "This is Unknown PE file. Zentara does not understand the format and will not load "
+             "PE header.");
+      }
+      return false;
+    }
+    image_.IsPe32Plus = magic == kMagicPe32Plus;
+    image_.OptionalHeaderReadSize =
+        image_.IsPe32Plus ? kOptionalHeader64Size : kOptionalHeader32Size;
+    image_.OptionalHeader.fill(0);
+    ReadZeroFilled(file_, position,
+                   std::span(image_.OptionalHeader).first(image_.OptionalHeaderReadSize));
+    return true;
+  }
+
+  void TakeDirectoryEntries() {
+    const std::uint64_t entries = image_.Value(HeaderField::NumberOfRvaAndSizes);
+    if (entries >= 1) {
+      const DataDirectoryEntry exports = image_.Directory(0);
+      image_.ExportRva = exports.VirtualAddress;
+      image_.ExportSize = exports.Size;
+    }
+    if (entries >= 2) {
+      const DataDirectoryEntry imports = image_.Directory(1);
+      image_.ImportRva = imports.VirtualAddress;
+      image_.ImportSize = imports.Size;
+    }
+  }
+
+  void ReadSectionTable() {
+    const std::uint32_t tableOffset =
+        image_.PeHeaderOffset + kOptionalHeaderPosition +
+        static_cast<std::uint32_t>(image_.Value(HeaderField::SizeOfOptionalHeader));
+    const std::uint32_t entryPoint =
+        static_cast<std::uint32_t>(image_.Value(HeaderField::AddressOfEntryPoint));
+    image_.EntryPointFileOffset = entryPoint;
+
+    image_.Sections.resize(image_.SectionCount);
+    image_.SectionSpans.resize(image_.SectionCount);
+    for (std::uint32_t i = 0; i < image_.SectionCount; ++i) {
+      SectionHeader& header = image_.Sections[i];
+      ReadZeroFilled(file_, std::uint32_t{tableOffset + static_cast<std::uint32_t>(kSectionHeaderSize) * i},
+                     header.Bytes);
+      SectionSpan& span = image_.SectionSpans[i];
+      span = {header.Value(HeaderField::VirtualAddress), header.Value(HeaderField::VirtualSize),
+              header.Value(HeaderField::PointerToRawData), header.Value(HeaderField::SizeOfRawData)};
+      if (AdjustSpan(span) && !image_.EntryPointSection &&
+          span.VirtualAddress <= entryPoint &&
+          entryPoint < std::uint32_t{span.VirtualAddress + span.VirtualSize}) {
+        image_.EntryPointSection = i;
+        image_.EntryPointFileOffset =
+            entryPoint - span.VirtualAddress + header.Value(HeaderField::PointerToRawData);
+      }
+    }
+  }
+
+  // Rounds a span to the image's alignments. Returns false where the rules stop early for this
+  // section, which also keeps it out of the entry-point test.
+  bool AdjustSpan(SectionSpan& span) const {
+    const std::uint32_t sa = static_cast<std::uint32_t>(image_.Value(HeaderField::SectionAlignment));
+    const std::uint32_t fa = static_cast<std::uint32_t>(image_.Value(HeaderField::FileAlignment));
+    const std::uint32_t rawVirtualSize = span.VirtualSize;
+    std::uint32_t& vs = span.VirtualSize;
+    std::uint32_t& rp = span.RawPointer;
+    std::uint32_t& rs = span.RawSize;
+
+    if (sa == 0 || fa == 0) return false;
+    if (vs == 0) {
+      if (rs == 0) return false;
+      vs = rs;
+    }
+    if (rs == 0) rp = 0;
+    if (sa < kSpanAdjustMinAlignment) return false;
+    if ((vs & (sa - 1)) != 0) vs = (vs / sa + 1) * sa;
+    bool rawSizeRounded = false;
+    if ((rs & (fa - 1)) != 0) {
+      rs = (rs / fa + 1) * fa;
+      rawSizeRounded = true;
+    }
+    if (rs > vs) rs = vs;
+    if ((rp & (fa - 1)) != 0) rp = (rp / fa) * fa;
+    if ((rawVirtualSize == 0 || rawSizeRounded) && image_.FileSize < std::uint32_t{rs + rp}) {
+      rs = static_cast<std::uint32_t>(image_.FileSize - rp);
+    }
+    return true;
+  }
+
+  void LocateDirectories() {
+    image_.ExportDelta = SectionDelta(image_.SectionSpans, image_.ExportRva);
+    image_.ImportDelta = SectionDelta(image_.SectionSpans, image_.ImportRva);
+    image_.ExportEnd = image_.ExportRva + image_.ExportSize;
+    for (std::size_t index = 0; index < kDataDirectoryCount; ++index) {
+      const std::uint32_t rva = image_.ShownDirectory(index).VirtualAddress;
+      if (rva == 0) continue;
+      image_.DirectoryFileOffsets[index] = RvaToFileOffset(image_.SectionSpans, rva).value_or(0);
+    }
+  }
+
+  void CopyExportDirectory() {
+    const std::uint32_t exportOffset = image_.ExportRva - image_.ExportDelta;
+    if (image_.ExportRva != 0 && image_.FileSize - kExportDirectoryTableSize >= exportOffset &&
+        image_.ExportSize != 0) {
+      ExportDirectoryCopy copy;
+      copy.Size = image_.ExportSize;
+      const std::uint64_t available = image_.FileSize - exportOffset;
+      copy.Bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(copy.Size, available)));
+      copy.Bytes.resize(file_.ReadAt(exportOffset, copy.Bytes));
+      image_.ExportDirectory = std::move(copy);
+    } else {
+      image_.ExportUnavailable = true;
+    }
+    const std::uint32_t importOffset = image_.ImportRva - image_.ImportDelta;
+    image_.ImportUnavailable =
+        image_.ImportRva == 0 || image_.FileSize - kImportDescriptorSize < importOffset;
+  }
+
+  void Validate() {
+    result_.Outcome = LoadOutcome::Loaded;
+    result_.Validation = ValidateImage(image_);
+    if (!result_.Validation->Passed) {
+      result_.Messages.push_back(PlainMessage(result_.Validation->Message));
+    }
+  }
+
+  const ByteSource& file_;
+  ReadResult& result_;
+  LoadedImage& image_;
+};
+
+}  // namespace
+
+ReadResult ReadImage(const ByteSource& file) {
+  ReadResult result;
+  ImageReader(file, result).Run();
+  return result;
+}
+
+bool KeepsFileOpen(LoadOutcome outcome) {
+  switch (outcome) {
+    case LoadOutcome::DosExecutable:
+    case LoadOutcome::NoPeSignature:
+    case LoadOutcome::Ne:
+    case LoadOutcome::Le:
+    case LoadOutcome::Loaded:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace zentara

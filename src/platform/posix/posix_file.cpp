@@ -1,0 +1,103 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "image/open_file.h"
+
+namespace zentara {
+namespace {
+
+class PosixFile final : public ByteSource {
+ public:
+  explicit PosixFile(int descriptor) : descriptor_(descriptor) {}
+  ~PosixFile() override { ::close(descriptor_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  std::uint64_t Size() const override {
+    struct stat status {};
+    return ::fstat(descriptor_, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  }
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t count = ::pread(descriptor_, out.data() + done, out.size() - done,
+                                    static_cast<off_t>(offset + done));
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      done += static_cast<std::size_t>(count);
+    }
+    return done;
+  }
+
+  bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t count = ::pwrite(descriptor_, data.data() + done, data.size() - done,
+                                     static_cast<off_t>(offset + done));
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return false;
+      done += static_cast<std::size_t>(count);
+    }
+    return true;
+  }
+
+  bool Flush() override { return ::fsync(descriptor_) == 0; }
+
+ private:
+  int descriptor_;
+};
+
+void AddOwnerWritePermission(const char* path) {
+  struct stat status {};
+  if (::stat(path, &status) == 0 && (status.st_mode & S_IWUSR) == 0) {
+    ::chmod(path, (status.st_mode & 07777) | S_IWUSR);
+  }
+}
+
+// A whole-file write lock on the open file description: a second open of the same file, by us or
+// by any program that locks, is refused while we hold it.
+bool LockExclusively(int descriptor) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return ::fcntl(descriptor, F_OFD_SETLK, &lock) == 0;
+}
+
+// Opens only regular files; non-blocking, so that naming a FIFO cannot hang the program.
+int OpenRegularFile(const char* path, int access) {
+  const int descriptor = ::open(path, access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) return -1;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenFileExclusive(const std::filesystem::path& path) {
+  AddOwnerWritePermission(path.c_str());
+  const int descriptor = OpenRegularFile(path.c_str(), O_RDWR);
+  if (descriptor < 0) return nullptr;
+  if (!LockExclusively(descriptor)) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(descriptor);
+}
+
+std::unique_ptr<ByteSource> OpenFileReadOnly(const std::filesystem::path& path) {
+  const int descriptor = OpenRegularFile(path.c_str(), O_RDONLY);
+  if (descriptor < 0) return nullptr;
+  return std::make_unique<PosixFile>(descriptor);
+}
+
+}  // namespace zentara

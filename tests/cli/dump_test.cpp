@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/pe_builder.h"
+
+namespace zentara {
+namespace {
+
+using testing::PeBuilder;
+namespace fs = std::filesystem;
+
+struct DumpRun {
+  int Status;
+  std::string Out;
+};
+
+// Runs the dump tool in `dir` so that the paths it prints are the relative names given.
+DumpRun RunDump(const fs::path& dir, const std::string& arguments) {
+  const std::string command =
+      "cd '" + dir.string() + "' && '" + ZENTARA_DUMP_PATH + "' " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, count);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class DumpTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zentara-dump-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Compares with a golden file; ZENTARA_UPDATE_GOLDEN=1 rewrites it instead.
+  void ExpectGolden(const std::string& golden, const std::string& actual) {
+    const fs::path path = fs::path(ZENTARA_GOLDEN_DIR) / golden;
+    if (std::getenv("ZENTARA_UPDATE_GOLDEN")) {
+      std::ofstream(path, std::ios::binary) << actual;
+      return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "missing golden file " << path;
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(actual, expected.str()) << "golden file " << golden;
+  }
+
+  fs::path dir_;
+};
+
+// A PE32+ DLL with two sections, exports, imports, a CLR header and an entry point in .text.
+std::vector<std::uint8_t> SampleDll() {
+  PeBuilder pe = PeBuilder::Pe32Plus()
+                     .Characteristics(0x2022)
+                     .DllCharacteristics(0x1160)
+                     .Subsystem(3)
+                     .EntryPoint(0x1010)
+                     .AddLaidOutSection(".text", 0x1234, 0x1300, 0x60000020)
+                     .AddLaidOutSection(std::string("\xE9" "data", 5), 0x200, 0x200, 0xC0000040)
+                     .Directory(0, 0x3000, 0x40)
+                     .Directory(1, 0x3040, 0x28)
+                     .Directory(14, 0x3100, 0x48);
+  pe.SetU32(0x1800 + 20, 3).SetU32(0x1800 + 24, 2);  // export counts in the .data body
+  return pe.Build();
+}
+
+TEST_F(DumpTool, GoldenOutputs) {
+  Write("sample.dll", SampleDll());
+  Write("pe32.exe", PeBuilder::Pe32().AddLaidOutSection(".text", 0x1800, 0x1800).EntryPoint(0x1000).SizeOfImage(0x4000).Build());
+  Write("dos.com", {'M', 'Z', 0x90, 0});
+  Write("text.txt", {'h', 'i'});
+  for (const char* name : {"sample.dll", "pe32.exe", "dos.com", "text.txt"}) {
+    SCOPED_TRACE(name);
+    ExpectGolden(std::string(name) + ".txt", RunDump(dir_, name).Out);
+    ExpectGolden(std::string(name) + ".json", RunDump(dir_, std::string("--json ") + name).Out);
+  }
+}
+
+TEST_F(DumpTool, ExitStatus) {
+  Write("good.exe", PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).Build());
+  Write("invalid.exe", PeBuilder::Pe32().Machine(0).AddLaidOutSection(".text", 0x100, 0x200).Build());
+  Write("rom.exe", PeBuilder::Pe32().Magic(0x107).AddLaidOutSection(".text", 0x100, 0x200).Build());
+  Write("dos.exe", {'M', 'Z'});
+
+  EXPECT_EQ(RunDump(dir_, "--json good.exe invalid.exe dos.exe").Status, 0);
+  EXPECT_EQ(RunDump(dir_, "--json good.exe rom.exe").Status, 1);
+  const DumpRun missing = RunDump(dir_, "--json good.exe missing.exe rom.exe");
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_NE(missing.Out.find("Can't open file missing.exe\n"), std::string::npos);
+  EXPECT_EQ(RunDump(dir_, "").Status, 2);
+  EXPECT_EQ(RunDump(dir_, "--bogus good.exe").Status, 2);
+}
+
+TEST_F(DumpTool, JsonLinesOneObjectPerFile) {
+  Write("a.exe", PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).Build());
+  const DumpRun run = RunDump(dir_, "--json a.exe a.exe a.exe");
+  EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 3);
+  EXPECT_EQ(run.Out.rfind("{\"path\":\"a.exe\"", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zentara

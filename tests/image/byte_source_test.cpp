@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "image/byte_source.h"
+#include "image/little_endian.h"
+#include "image/open_file.h"
+
+namespace zentara {
+namespace {
+
+TEST(LittleEndian, BytesPastTheEndReadAsZero) {
+  const std::array<std::uint8_t, 3> bytes{0x11, 0x22, 0x33};
+  EXPECT_EQ(LoadU16(bytes, 0), 0x2211);
+  EXPECT_EQ(LoadU32(bytes, 0), 0x332211u);
+  EXPECT_EQ(LoadU32(bytes, 2), 0x33u);
+  EXPECT_EQ(LoadU32(bytes, 3), 0u);
+  EXPECT_EQ(LoadLittleEndian(bytes, UINT64_MAX - 1, 8), 0u);  // the offset must not wrap into the buffer
+}
+
+TEST(MemoryByteSource, ShortReadsAndZeroFill) {
+  const MemoryByteSource source({1, 2, 3, 4});
+  std::array<std::uint8_t, 6> out{};
+  out.fill(0xEE);
+  EXPECT_EQ(source.ReadAt(2, out), 2u);
+  EXPECT_EQ(source.ReadAt(4, out), 0u);
+  EXPECT_EQ(source.ReadAt(UINT64_MAX, out), 0u);
+  EXPECT_EQ(ReadZeroFilled(source, 1, out), 3u);
+  EXPECT_EQ(out, (std::array<std::uint8_t, 6>{2, 3, 4, 0, 0, 0}));
+}
+
+class OpenFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = std::filesystem::temp_directory_path() /
+            ("zentara-open-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::ofstream(path_, std::ios::binary) << "MZ-content";
+  }
+  void TearDown() override { std::filesystem::remove(path_); }
+  std::filesystem::path path_;
+};
+
+TEST_F(OpenFileTest, ReadsAndWritesInPlace) {
+  auto file = OpenFileExclusive(path_);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->Size(), 10u);
+  const std::array<std::uint8_t, 2> patch{'a', 'b'};
+  EXPECT_TRUE(file->WriteAt(3, patch));
+  EXPECT_TRUE(file->Flush());
+  std::array<std::uint8_t, 10> back{};
+  EXPECT_EQ(file->ReadAt(0, back), 10u);
+  EXPECT_EQ(std::string(back.begin(), back.end()), "MZ-abntent");
+}
+
+TEST_F(OpenFileTest, SecondOpenerIsRefusedUntilTheFirstCloses) {
+  auto first = OpenFileExclusive(path_);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(OpenFileExclusive(path_));
+  first.reset();
+  EXPECT_TRUE(OpenFileExclusive(path_));
+}
+
+TEST_F(OpenFileTest, ReadOnlyFileGetsOwnerWritePermissionAndNothingElse) {
+  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  auto file = OpenFileExclusive(path_);
+  struct stat status {};
+  ASSERT_EQ(::stat(path_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+  // Root may open a file without write permission anyway; for others the open depends on it.
+  EXPECT_TRUE(file);
+}
+
+TEST_F(OpenFileTest, ReadOnlyOpenChangesNothing) {
+  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  auto file = OpenFileReadOnly(path_);
+  ASSERT_TRUE(file);
+  struct stat status {};
+  ASSERT_EQ(::stat(path_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0444u);
+}
+
+TEST(OpenFile, MissingFilesDirectoriesAndFifosAreRefused) {
+  const auto dir = std::filesystem::temp_directory_path();
+  EXPECT_FALSE(OpenFileExclusive(dir / "zentara-does-not-exist"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "zentara-does-not-exist"));  // never created
+  EXPECT_FALSE(OpenFileExclusive(dir));
+  const auto fifo = dir / ("zentara-fifo-" + std::to_string(::getpid()));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(OpenFileExclusive(fifo));
+  EXPECT_FALSE(OpenFileReadOnly(fifo));
+  std::filesystem::remove(fifo);
+}
+
+}  // namespace
+}  // namespace zentara

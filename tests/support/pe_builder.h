@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zentara::testing {
+
+// One section header, with the body written at PointerToRawData when Data is not empty.
+struct SectionSpec {
+  std::string Name;
+  std::uint32_t VirtualSize = 0;
+  std::uint32_t VirtualAddress = 0;
+  std::uint32_t SizeOfRawData = 0;
+  std::uint32_t PointerToRawData = 0;
+  std::uint32_t Characteristics = 0x60000020;
+  std::uint32_t PointerToRelocations = 0;
+  std::uint32_t PointerToLinenumbers = 0;
+  std::uint16_t NumberOfRelocations = 0;
+  std::uint16_t NumberOfLinenumbers = 0;
+  std::vector<std::uint8_t> Data{};
+};
+
+// Crafts PE32 and PE32+ files in memory. The defaults make a small image that passes every
+// validity rule once its sections are laid out with AddLaidOutSection; every value can be
+// overridden, including with values that break the format. The builder writes the published
+// layouts with offsets of its own, independent of the code under test.
+class PeBuilder {
+ public:
+  static PeBuilder Pe32();
+  static PeBuilder Pe32Plus();
+
+  // Raw writes, relative to a structure's start or to the file's start.
+  PeBuilder& SetDos(std::uint32_t offset, int width, std::uint64_t value);
+  PeBuilder& SetFileHeader(std::uint32_t offset, int width, std::uint64_t value);
+  PeBuilder& SetOptional(std::uint32_t offset, int width, std::uint64_t value);
+  PeBuilder& SetBytes(std::uint64_t fileOffset, std::vector<std::uint8_t> bytes);
+  PeBuilder& SetText(std::uint64_t fileOffset, const std::string& text);  // no NUL added
+  PeBuilder& SetU16(std::uint64_t fileOffset, std::uint16_t value);
+  PeBuilder& SetU32(std::uint64_t fileOffset, std::uint32_t value);
+  PeBuilder& SetU64(std::uint64_t fileOffset, std::uint64_t value);
+
+  PeBuilder& PeHeaderOffset(std::uint32_t offset);
+  PeBuilder& Machine(std::uint16_t value);
+  PeBuilder& NumberOfSections(std::uint16_t value);  // default: the sections added
+  PeBuilder& TimeDateStamp(std::uint32_t value);
+  PeBuilder& SizeOfOptionalHeader(std::uint16_t value);  // default: 224 or 240
+  PeBuilder& Characteristics(std::uint16_t value);
+  PeBuilder& Magic(std::uint16_t value);
+  PeBuilder& EntryPoint(std::uint32_t rva);
+  PeBuilder& ImageBase(std::uint64_t value);
+  PeBuilder& SectionAlignment(std::uint32_t value);
+  PeBuilder& FileAlignment(std::uint32_t value);
+  PeBuilder& SizeOfImage(std::uint32_t value);  // default: the laid-out end of the sections
+  PeBuilder& SizeOfHeaders(std::uint32_t value);
+  PeBuilder& Subsystem(std::uint16_t value);
+  PeBuilder& DllCharacteristics(std::uint16_t value);
+  PeBuilder& NumberOfRvaAndSizes(std::uint32_t value);
+  PeBuilder& Directory(int index, std::uint32_t rva, std::uint32_t size);
+
+  PeBuilder& AddSection(SectionSpec section);
+  // Adds a section right after the previous one (or the headers), in memory and in the file,
+  // aligned as the image says, with SizeOfRawData rounded up to FileAlignment.
+  PeBuilder& AddLaidOutSection(const std::string& name, std::uint32_t virtualSize,
+                               std::uint32_t rawSize, std::uint32_t characteristics = 0x60000020);
+
+  // The file is cut or zero-padded to this size; without it, it ends after its last content.
+  PeBuilder& FileSize(std::uint64_t size);
+
+  bool IsPe32Plus() const { return pe32Plus_; }
+  std::uint32_t PeOffset() const { return peOffset_; }
+  // Where the optional header starts and where section i's header starts.
+  std::uint64_t OptionalHeaderPosition() const { return std::uint64_t{peOffset_} + 24; }
+  std::uint64_t SectionHeaderPosition(std::size_t index) const;
+  const std::vector<SectionSpec>& Sections() const { return sections_; }
+
+  std::vector<std::uint8_t> Build() const;
+
+ private:
+  struct Blob {
+    std::uint64_t Offset;
+    std::vector<std::uint8_t> Bytes;
+  };
+
+  explicit PeBuilder(bool pe32Plus);
+  std::uint16_t OptionalHeaderSize() const;
+  std::uint32_t OptionalU32(std::uint32_t offset) const;
+  std::uint32_t LaidOutImageEnd() const;
+
+  bool pe32Plus_;
+  std::uint32_t peOffset_ = 0x80;
+  std::array<std::uint8_t, 64> dos_{};
+  std::array<std::uint8_t, 20> fileHeader_{};
+  std::array<std::uint8_t, 240> optional_{};
+  std::optional<std::uint16_t> numberOfSections_;
+  std::optional<std::uint16_t> sizeOfOptionalHeader_;
+  std::optional<std::uint32_t> sizeOfImage_;
+  std::optional<std::uint64_t> fileSize_;
+  std::vector<SectionSpec> sections_;
+  std::vector<Blob> blobs_;  // raw bytes written last, over everything else
+};
+
+}  // namespace zentara::testing
