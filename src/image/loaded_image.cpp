@@ -37,6 +37,12 @@ std::uint64_t LoadedImage::Value(HeaderField field) const {
   return 0;
 }
 
+std::uint32_t LoadedImage::SectionHeaderOffset(std::size_t index) const {
+  const auto optionalSize = static_cast<std::uint32_t>(Value(HeaderField::SizeOfOptionalHeader));
+  return PeHeaderOffset + kOptionalHeaderPosition + optionalSize +
+         static_cast<std::uint32_t>(kSectionHeaderSize * index);
+}
+
 DataDirectoryEntry LoadedImage::Directory(std::size_t index) const {
   const std::uint16_t offset = DataDirectoryOffset(index, IsPe32Plus);
   return {LoadU32(OptionalHeader, offset), LoadU32(OptionalHeader, offset + 4u)};

@@ -82,6 +82,9 @@ struct LoadedImage {
 
   // A field of the MZ header, the file header or the optional header of the image's kind.
   std::uint64_t Value(HeaderField field) const;
+  // Where section `index`'s header starts: the table follows the optional header as long as the
+  // file header's SizeOfOptionalHeader says (32-bit offsets, wrapping).
+  std::uint32_t SectionHeaderOffset(std::size_t index) const;
   // Data-directory entry `index` exactly as the optional header holds it.
   DataDirectoryEntry Directory(std::size_t index) const;
   // The address and size the pages show for an entry: entries 0 and 1 only as far as

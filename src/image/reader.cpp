@@ -131,9 +131,6 @@ class ImageReader {
   }
 
   void ReadSectionTable() {
-    const std::uint32_t tableOffset =
-        image_.PeHeaderOffset + kOptionalHeaderPosition +
-        static_cast<std::uint32_t>(image_.Value(HeaderField::SizeOfOptionalHeader));
     const std::uint32_t entryPoint =
         static_cast<std::uint32_t>(image_.Value(HeaderField::AddressOfEntryPoint));
     image_.EntryPointFileOffset = entryPoint;
@@ -142,8 +139,7 @@ class ImageReader {
     image_.SectionSpans.resize(image_.SectionCount);
     for (std::uint32_t i = 0; i < image_.SectionCount; ++i) {
       SectionHeader& header = image_.Sections[i];
-      ReadZeroFilled(file_, std::uint32_t{tableOffset + static_cast<std::uint32_t>(kSectionHeaderSize) * i},
-                     header.Bytes);
+      ReadZeroFilled(file_, image_.SectionHeaderOffset(i), header.Bytes);
       SectionSpan& span = image_.SectionSpans[i];
       span = {header.Value(HeaderField::VirtualAddress), header.Value(HeaderField::VirtualSize),
               header.Value(HeaderField::PointerToRawData), header.Value(HeaderField::SizeOfRawData)};

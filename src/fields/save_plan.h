@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fields/field_table.h"
+#include "image/byte_source.h"
+#include "image/loaded_image.h"
+#include "image/user_message.h"
+
+namespace zentara {
+
+// One field's bytes and where they go.
+struct FieldWrite {
+  std::string FieldName;  // the header field written, to name it when the write fails
+  std::uint64_t Offset = 0;
+  std::vector<std::uint8_t> Bytes;
+
+  friend bool operator==(const FieldWrite&, const FieldWrite&) = default;
+};
+
+// The current texts of the boxes: a header field by its table row, a section's box by section
+// and box index.
+struct FieldTexts {
+  std::function<std::string(const FieldSpec&)> Header;
+  std::function<std::string(std::size_t section, std::size_t box)> Section;
+};
+
+// Every saved field's value, parsed under the display mode and placed where the reader took it
+// from, in the order the fields are written: the MZ words, then for a PE image the file header,
+// the optional header in the layout of the image as loaded, data-directory entries 0 and 1 and
+// the nine numbers of every section. Positions come from the LoadedImage, never from the texts.
+// A field whose bytes lie outside the header it came from as loaded (optional-header fields past
+// SizeOfOptionalHeader, directory entries past NumberOfRvaAndSizes) or past the end of the file is
+// left out, so a save can neither grow the file nor write over the section table.
+// Every text is parsed before anything is returned: a text that cannot be read throws
+// ApplicationError and nothing is written.
+std::vector<FieldWrite> PlanSave(const LoadedImage& image, bool hasPeHeader, bool hexMode,
+                                 const FieldTexts& texts);
+
+// Writes the plan and pushes it to the device. Returns the message to show: "Save complete!" only
+// when every write and the flush succeeded, otherwise an error naming what failed.
+UserMessage ApplySave(ByteSource& file, const std::vector<FieldWrite>& plan);
+
+// The confirmation asked before a save.
+UserMessage SaveConfirmation();
+
+}  // namespace zentara
