@@ -1,0 +1,47 @@
+// bench_make_pe OUT SIZE SECTIONS [COUNT]: writes COUNT (default 1) crafted PE files of about SIZE
+// bytes with SECTIONS sections; with COUNT > 1, OUT is a directory and the files vary in kind.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "support/pe_builder.h"
+
+namespace {
+
+using zentara::testing::PeBuilder;
+
+std::vector<std::uint8_t> Make(std::uint64_t size, int sections, bool pe32Plus) {
+  PeBuilder pe = pe32Plus ? PeBuilder::Pe32Plus() : PeBuilder::Pe32();
+  pe.Characteristics(pe32Plus ? 0x2022 : 0x2102).EntryPoint(0x1010);
+  const std::uint32_t perSection =
+      static_cast<std::uint32_t>(size / static_cast<std::uint64_t>(std::max(sections, 1)));
+  for (int i = 0; i < sections; ++i) pe.AddLaidOutSection(".s" + std::to_string(i), perSection, perSection);
+  pe.Directory(0, 0x1000, 0x2000).Directory(1, 0x3000, 0x100).Directory(2, 0x4000, 0x100);
+  return pe.Build();
+}
+
+bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: bench_make_pe OUT SIZE SECTIONS [COUNT]\n");
+    return 2;
+  }
+  const std::string out = argv[1];
+  const std::uint64_t size = std::strtoull(argv[2], nullptr, 10);
+  const int sections = std::atoi(argv[3]);
+  const int count = argc > 4 ? std::atoi(argv[4]) : 1;
+  if (count <= 1) return Write(out, Make(size, sections, true)) ? 0 : 1;
+  for (int i = 0; i < count; ++i) {
+    const int kindSections = 1 + (i * 7) % std::max(sections, 1);
+    if (!Write(out + "/f" + std::to_string(i) + ".dll", Make(size, kindSections, i % 2 == 0))) return 1;
+  }
+  return 0;
+}
