@@ -1,0 +1,66 @@
+#include "hexview/go_to_find.h"
+
+#include "fields/field_text.h"
+#include "hexview/byte_find.h"
+#include "hexview/text_search.h"
+
+namespace zentara {
+namespace {
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+}  // namespace
+
+std::int32_t ParseGoToNumber(std::string_view text) {
+  return static_cast<std::int32_t>(ParseFieldText(text, ParseWidth::Bits32, false));
+}
+
+void GoToOffset(HexDocument& document, std::string_view text) {
+  document.SetSelStart(ParseGoToNumber(text));
+}
+
+void GoToLine(HexDocument& document, std::string_view text) {
+  document.SetRow(std::int64_t{ParseGoToNumber(text)} - 1);
+}
+
+std::optional<std::vector<std::uint8_t>> ParseHexPattern(std::string_view text) {
+  if (!IsHexText(text) || text.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> pattern;
+  pattern.reserve(text.size() / 2);
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    pattern.push_back(static_cast<std::uint8_t>(HexDigitValue(text[i]) * 16 +
+                                                HexDigitValue(text[i + 1])));
+  }
+  return pattern;
+}
+
+std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view text,
+                                         SearchKind kind, SearchState& state) {
+  std::vector<std::uint8_t> pattern;
+  if (kind == SearchKind::Hexadecimal) {
+    std::optional<std::vector<std::uint8_t>> parsed = ParseHexPattern(text);
+    if (!parsed) return PlainMessage("Invalid Hex value.");
+    pattern = std::move(*parsed);
+  } else {
+    pattern = SearchTextBytes(text);
+  }
+  const std::uint64_t start = document.GetSelStart() + (state.LastSearchFound ? 1 : 0);
+  const std::int64_t found =
+      kind == SearchKind::Hexadecimal
+          ? FindHexBytes(document.Bytes(), pattern, start)
+          : FindText(document.Bytes(), pattern, start, kind == SearchKind::TextInsensitive);
+  if (found < 0) {
+    state.LastSearchFound = false;
+    return PlainMessage("String Not Found.");
+  }
+  document.Seek(found, SeekOrigin::Begin, false);
+  document.SetSelEnd(found + static_cast<std::int64_t>(pattern.size()) - 1);
+  state.LastSearchFound = true;
+  return std::nullopt;
+}
+
+}  // namespace zentara

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "hexview/hex_document.h"
+#include "image/user_message.h"
+
+namespace zentara {
+
+// The go-to dialog's number: the text as typed, in the 32-bit parse with nothing put in front
+// (decimal, or hexadecimal after "0x", "0X", "$" or a lone "x"); hexadecimal from 80000000 up is
+// negative. Throws ApplicationError "'<text>' is not a valid integer value".
+std::int32_t ParseGoToNumber(std::string_view text);
+
+// Go To Offset: the cursor on byte n, nothing selected. Throws the conversion error or
+// "Invalid SelStart"; on failure the cursor stays.
+void GoToOffset(HexDocument& document, std::string_view text);
+// Go To Line: lines count from 1; the cursor keeps its column. Throws the conversion error or
+// "Grid index out of range".
+void GoToLine(HexDocument& document, std::string_view text);
+
+enum class SearchKind { Hexadecimal, TextSensitive, TextInsensitive };
+
+// The search state that lives as long as the program: whether the last search found a match.
+struct SearchState {
+  bool LastSearchFound = false;
+};
+
+// The bytes of a hexadecimal search text: not empty, hexadecimal digits of either case only, an
+// even count; nothing otherwise.
+std::optional<std::vector<std::uint8_t>> ParseHexPattern(std::string_view text);
+
+// One search as the dialog's OK or Find Next runs it, from where the selection was begun (the
+// cursor when nothing is selected), one byte further when the last search found a match; it
+// never wraps. A match is selected and the result is empty; otherwise the message to show:
+// "Invalid Hex value." (state unchanged) or "String Not Found." (LastSearchFound lowered).
+// The text comes as UTF-8 as the user typed it.
+std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view text,
+                                         SearchKind kind, SearchState& state);
+
+}  // namespace zentara

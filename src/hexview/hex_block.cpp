@@ -1,0 +1,66 @@
+#include "hexview/hex_block.h"
+
+#include <algorithm>
+
+#include "fields/field_text.h"
+
+namespace zentara {
+namespace {
+
+// Entry-point offsets from here up are refused as well: the dump reads with a signed offset.
+constexpr std::uint64_t kEntryPointOffsetLimit = std::uint64_t{1} << 31;
+
+// Reads count bytes at offset into one block; a file that has shrunk since gives fewer.
+std::vector<std::uint8_t> ReadBlock(const ByteSource& file, std::uint64_t offset,
+                                    std::uint64_t count) {
+  std::vector<std::uint8_t> block(count);
+  block.resize(file.ReadAt(offset, block));
+  return block;
+}
+
+}  // namespace
+
+HexBlock ReadSectionBodyBlock(const ByteSource& file, const SectionBodyRequest& request) {
+  HexBlock result;
+  if (!request.HasSectionPages) {
+    result.Refusal = PlainMessage("No Section header!");
+    return result;
+  }
+  result.Caption = "View Section Body  [" + request.TabCaption + "]";
+  const auto size = static_cast<std::uint32_t>(
+      ParseFieldText(request.SizeText, ParseWidth::Bits64, request.HexMode));
+  const auto pointer = static_cast<std::uint32_t>(
+      ParseFieldText(request.PointerText, ParseWidth::Bits64, request.HexMode));
+  const std::uint64_t fileSize = file.Size();
+  if (size == 0) {
+    result.Refusal = PlainMessage("Section size is zero.");
+  } else if (pointer > fileSize) {
+    result.Refusal = PlainMessage("Pointer to raw data passes EOF.");
+  } else if (size > fileSize - pointer) {
+    result.Refusal = PlainMessage("Section size is to large.");
+  } else {
+    result.Bytes = ReadBlock(file, pointer, size);
+  }
+  return result;
+}
+
+HexBlock ReadEntryPointBlock(const ByteSource& file, std::string_view offsetText, bool hexMode) {
+  HexBlock result;
+  result.Caption = "Dump of entry point";
+  const auto offset =
+      static_cast<std::uint32_t>(ParseFieldText(offsetText, ParseWidth::Bits32, hexMode));
+  const std::uint64_t fileSize = file.Size();
+  if (offset > fileSize || offset >= kEntryPointOffsetLimit) {
+    result.Refusal = PlainMessage("Entry point passes EOF. File might be corrupted.");
+  } else {
+    result.Bytes = ReadBlock(file, offset, std::min(kEntryPointDumpSize, fileSize - offset));
+  }
+  return result;
+}
+
+void ShowBlock(HexDocument& document, std::vector<std::uint8_t> block) {
+  document.ReplaceContent(std::move(block));
+  document.SetSelStart(0);
+}
+
+}  // namespace zentara

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hexview/hex_document.h"
+#include "image/byte_source.h"
+#include "image/user_message.h"
+
+namespace zentara {
+
+// The most bytes the entry-point dump shows.
+inline constexpr std::uint64_t kEntryPointDumpSize = 1024;
+
+// What an opening of the hex view read: the window's caption, and the block, or the message that
+// refused the opening (the window then stays closed and keeps its content).
+struct HexBlock {
+  std::string Caption;
+  std::optional<UserMessage> Refusal;
+  std::vector<std::uint8_t> Bytes;
+};
+
+// The section page in front, as the section-body button reads it: the current texts of its
+// "Size Of Raw Data:" and "Pointer To Raw Data:" boxes, read under the display mode.
+struct SectionBodyRequest {
+  bool HasSectionPages = false;
+  std::string TabCaption;
+  std::string SizeText;
+  std::string PointerText;
+  bool HexMode = false;
+};
+
+// The section body: its checks in order ("No Section header!", the conversion error thrown as
+// ApplicationError, "Section size is zero.", "Pointer to raw data passes EOF.",
+// "Section size is to large.") and then the bytes, read into one block.
+HexBlock ReadSectionBodyBlock(const ByteSource& file, const SectionBodyRequest& request);
+
+// The entry-point dump: the offset text (32-bit parse; conversion error thrown), then
+// "Entry point passes EOF. File might be corrupted." for an offset past the end of the file or
+// from 2^31 up, then up to 1024 bytes. An offset at the very end gives an empty block.
+HexBlock ReadEntryPointBlock(const ByteSource& file, std::string_view offsetText, bool hexMode);
+
+// Makes the block the whole content of the view, cursor on byte 0 and nothing selected. An empty
+// block leaves the view empty and throws "Invalid SelStart": the window is then not shown.
+void ShowBlock(HexDocument& document, std::vector<std::uint8_t> block);
+
+}  // namespace zentara

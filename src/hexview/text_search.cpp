@@ -1,0 +1,107 @@
+#include "hexview/text_search.h"
+
+#include <array>
+#include <optional>
+
+#include "hexview/byte_find.h"
+
+namespace zentara {
+namespace {
+
+constexpr std::uint8_t kUnmapped = '?';
+
+// Windows-1252 0x80-0x9F; the five unassigned bytes stand for the control code of the same value.
+constexpr std::array<char32_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Code page 437 0x80-0xFF.
+constexpr std::array<char32_t, 128> kCodePage437High = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+std::optional<std::uint8_t> ToWindows1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<std::uint8_t>(c);
+  for (std::size_t i = 0; i < kWindows1252High.size(); ++i) {
+    if (kWindows1252High[i] == c) return static_cast<std::uint8_t>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
+char32_t FromWindows1252(std::uint8_t byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+}
+
+std::uint8_t ToCodePage437(char32_t c) {
+  if (c < 0x80) return static_cast<std::uint8_t>(c);
+  for (std::size_t i = 0; i < kCodePage437High.size(); ++i) {
+    if (kCodePage437High[i] == c) return static_cast<std::uint8_t>(0x80 + i);
+  }
+  return kUnmapped;
+}
+
+// Decodes one UTF-8 character at text[i] and advances i; a malformed sequence gives nothing and
+// advances by one byte.
+std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  int following = 0;
+  char32_t c = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    following = 1;
+    c = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    following = 2;
+    c = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    following = 3;
+    c = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() - i < static_cast<std::size_t>(following)) return std::nullopt;
+  for (int k = 0; k < following; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (next & 0x3F);
+  }
+  i += following;
+  return c;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> SearchTextBytes(std::string_view utf8Text) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i < utf8Text.size();) {
+    const std::optional<char32_t> c = NextCharacter(utf8Text, i);
+    const std::optional<std::uint8_t> ansi = c ? ToWindows1252(*c) : std::nullopt;
+    bytes.push_back(ansi ? ToCodePage437(FromWindows1252(*ansi)) : kUnmapped);
+  }
+  return bytes;
+}
+
+std::int64_t FindText(std::span<const std::uint8_t> data, std::span<const std::uint8_t> text,
+                      std::uint64_t start, bool ignoreCase) {
+  if (text.empty() || start > data.size() || text.size() > data.size() - start) return -1;
+  return ignoreCase ? FindBytesIgnoringAsciiCase(data, text, start)
+                    : FindHexBytes(data, text, start);
+}
+
+}  // namespace zentara

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace zentara {
+
+// The bytes a typed text is searched as, so that it compares with the file's bytes as the
+// character column shows them: each character as its Windows-1252 byte, translated to code page
+// 437. A character that has no place in either becomes "?". The text comes as UTF-8.
+std::vector<std::uint8_t> SearchTextBytes(std::string_view utf8Text);
+
+// The hex view's text search: the first position p >= start with p + length <= size at which
+// every byte of text equals the data byte, or -1; an empty text is never found. When case is
+// ignored the letters A-Z equal a-z on both sides.
+std::int64_t FindText(std::span<const std::uint8_t> data, std::span<const std::uint8_t> text,
+                      std::uint64_t start, bool ignoreCase);
+
+}  // namespace zentara

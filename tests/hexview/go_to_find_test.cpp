@@ -1,0 +1,215 @@
+#include "hexview/go_to_find.h"
+
+#include <gtest/gtest.h>
+
+#include "hexview/hex_block.h"
+#include "hexview/text_search.h"
+
+namespace zentara {
+namespace {
+
+HexDocument DocumentOf(std::vector<std::uint8_t> bytes) {
+  HexDocument document;
+  ShowBlock(document, std::move(bytes));
+  return document;
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+template <typename Call>
+std::string ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const ApplicationError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST(GoTo, NumberSyntaxIsTheTextAsTyped) {
+  struct Case {
+    const char* Text;
+    std::int32_t Value;
+  };
+  const Case cases[] = {
+      {"16", 16},         {"0x10", 16},   {"0X10", 16},  {"$10", 16},       {"x10", 16},
+      {"  7", 7},         {"-3", -3},     {"+3", 3},     {"0xFFFFFFFF", -1},
+      {"0x80000000", -2147483647 - 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseGoToNumber(c.Text), c.Value) << c.Text;
+  // Whatever the display mode, nothing is put in front of the text.
+  EXPECT_EQ(ErrorOf([] { ParseGoToNumber("FF"); }), "'FF' is not a valid integer value");
+  EXPECT_EQ(ErrorOf([] { ParseGoToNumber("2147483648"); }),
+            "'2147483648' is not a valid integer value");
+  EXPECT_EQ(ErrorOf([] { ParseGoToNumber(""); }), "'' is not a valid integer value");
+}
+
+TEST(GoTo, OffsetMovesTheCursorOrIsRefused) {
+  HexDocument document = DocumentOf(std::vector<std::uint8_t>(64));
+  GoToOffset(document, "0x10");
+  EXPECT_EQ(document.GetCursorPos(), 16u);
+  GoToOffset(document, "$11");
+  EXPECT_EQ(document.GetCursorPos(), 17u);
+  EXPECT_EQ(ErrorOf([&] { GoToOffset(document, "64"); }), "Invalid SelStart");
+  EXPECT_EQ(ErrorOf([&] { GoToOffset(document, "0xFFFFFFFF"); }), "Invalid SelStart");
+  EXPECT_EQ(ErrorOf([&] { GoToOffset(document, "ten"); }), "'ten' is not a valid integer value");
+  EXPECT_EQ(document.GetCursorPos(), 17u);
+}
+
+TEST(GoTo, LinesCountFromOne) {
+  HexDocument document = DocumentOf(std::vector<std::uint8_t>(64));
+  GoToOffset(document, "5");
+  GoToLine(document, "3");
+  EXPECT_EQ(document.GetCursorPos(), 37u);
+  GoToLine(document, "1");
+  EXPECT_EQ(document.GetCursorPos(), 5u);
+  for (const char* text : {"0", "5", "-1", "0x80000000"}) {
+    EXPECT_EQ(ErrorOf([&] { GoToLine(document, text); }), "Grid index out of range") << text;
+  }
+  EXPECT_EQ(document.GetCursorPos(), 5u);
+}
+
+TEST(HexPattern, TextMustBeEvenCountOfHexDigits) {
+  EXPECT_EQ(ParseHexPattern("4d5A"), (std::vector<std::uint8_t>{0x4D, 0x5A}));
+  for (const char* text : {"", "4D5", "4D 5A", "0x4D", "4G", "\xC3\xA9"}) {
+    EXPECT_FALSE(ParseHexPattern(text)) << text;
+  }
+}
+
+// One search as the dialog runs it; the message text, or "" when found.
+std::string Search(HexDocument& document, std::string_view text, SearchKind kind,
+                   SearchState& state) {
+  const std::optional<UserMessage> message = SearchHexView(document, text, kind, state);
+  return message ? message->Text : "";
+}
+
+TEST(Search, FindsAndSelectsTheMatch) {
+  HexDocument document = DocumentOf(Bytes("..MZ..mz.."));
+  SearchState state;
+  struct Case {
+    const char* Text;
+    SearchKind Kind;
+    std::uint64_t Position;
+  };
+  const Case cases[] = {
+      {"4d5A", SearchKind::Hexadecimal, 2},
+      {"mz", SearchKind::TextInsensitive, 2},
+      {"mz", SearchKind::TextSensitive, 6},
+      {"MZ", SearchKind::TextSensitive, 2},
+  };
+  for (const Case& c : cases) {
+    document.SetSelStart(0);
+    state.LastSearchFound = false;
+    EXPECT_EQ(Search(document, c.Text, c.Kind, state), "") << c.Text;
+    EXPECT_TRUE(state.LastSearchFound);
+    EXPECT_EQ(document.GetSelStart(), c.Position) << c.Text;
+    EXPECT_EQ(document.GetSelCount(), 2u);
+  }
+}
+
+TEST(Search, FailuresReportAndChangeNoSelection) {
+  HexDocument document = DocumentOf(Bytes("..MZ....."));
+  SearchState state;
+  document.SetSelStart(1);
+  document.SetSelEnd(2);
+  struct Case {
+    const char* Text;
+    SearchKind Kind;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"4D5", SearchKind::Hexadecimal, "Invalid Hex value."},
+      {"4D 5A", SearchKind::Hexadecimal, "Invalid Hex value."},
+      {"", SearchKind::Hexadecimal, "Invalid Hex value."},
+      {"", SearchKind::TextSensitive, "String Not Found."},
+      {"", SearchKind::TextInsensitive, "String Not Found."},
+      {"mz", SearchKind::TextSensitive, "String Not Found."},
+      {"4D5A4D", SearchKind::Hexadecimal, "String Not Found."},
+  };
+  for (const Case& c : cases) {
+    state.LastSearchFound = true;
+    const std::string message = Search(document, c.Text, c.Kind, state);
+    EXPECT_EQ(message, c.Message) << c.Text;
+    // "Invalid Hex value." stops before the search; "String Not Found." lowers the flag.
+    EXPECT_EQ(state.LastSearchFound, message == "Invalid Hex value.") << c.Text;
+    EXPECT_EQ(document.GetSelStart(), 1u);
+    EXPECT_EQ(document.GetSelCount(), 2u);
+  }
+}
+
+TEST(Search, FindNextFindsOverlappingMatchesThenStops) {
+  HexDocument document = DocumentOf({0x41, 0x41, 0x41, 0x41});
+  SearchState state;
+  for (const std::uint64_t expected : {0u, 1u, 2u}) {
+    EXPECT_EQ(Search(document, "4141", SearchKind::Hexadecimal, state), "");
+    EXPECT_EQ(document.GetSelStart(), expected);
+  }
+  EXPECT_EQ(Search(document, "4141", SearchKind::Hexadecimal, state), "String Not Found.");
+  EXPECT_FALSE(state.LastSearchFound);
+  // The flag is down: the next search starts at the selection itself again.
+  EXPECT_EQ(Search(document, "4141", SearchKind::Hexadecimal, state), "");
+  EXPECT_EQ(document.GetSelStart(), 2u);
+}
+
+TEST(Search, OneByteMatchOnTheLastByteThenFindNextFails) {
+  HexDocument document = DocumentOf(Bytes("abcZ"));
+  SearchState state;
+  EXPECT_EQ(Search(document, "z", SearchKind::TextInsensitive, state), "");
+  EXPECT_EQ(document.GetSelStart(), 3u);
+  EXPECT_EQ(document.GetSelCount(), 1u);
+  EXPECT_EQ(Search(document, "z", SearchKind::TextInsensitive, state), "String Not Found.");
+}
+
+TEST(Search, StateSurvivesANewBlockSoTheSearchStartsOneFurther) {
+  HexDocument document = DocumentOf(Bytes("xxAB"));
+  SearchState state;
+  EXPECT_EQ(Search(document, "AB", SearchKind::TextSensitive, state), "");
+  ShowBlock(document, Bytes("ABxx"));
+  EXPECT_EQ(Search(document, "AB", SearchKind::TextSensitive, state), "String Not Found.");
+}
+
+TEST(Search, LongestPatternAndTextAreHandled) {
+  std::vector<std::uint8_t> bytes(40000, 0x11);
+  bytes.back() = 0x22;
+  HexDocument document = DocumentOf(bytes);
+  SearchState state;
+  const std::string pattern = std::string(32766, '1') + "22";  // 16384 bytes
+  EXPECT_EQ(Search(document, pattern, SearchKind::Hexadecimal, state), "");
+  EXPECT_EQ(document.GetSelStart(), 40000u - 16384u);
+  EXPECT_EQ(document.GetSelCount(), 16384u);
+  const std::string text(32768, 'a');
+  EXPECT_EQ(Search(document, text, SearchKind::TextInsensitive, state), "String Not Found.");
+}
+
+TEST(SearchText, TypedTextIsComparedAsTheCharacterColumnShowsIt) {
+  struct Case {
+    const char* Utf8;
+    std::vector<std::uint8_t> Bytes;
+  };
+  const Case cases[] = {
+      {"MZ", {'M', 'Z'}},
+      {"\xC3\xA9", {0x82}},               // é: 1252 E9, 437 82
+      {"\xC3\x84", {0x8E}},               // Ä
+      {"\xC2\xA0", {0xFF}},               // no-break space
+      {"\xE2\x82\xAC", {'?'}},            // € is in 1252 but not in 437
+      {"\xE2\x94\x80", {'?'}},            // box drawing: in 437 but not in 1252
+      {"\xE4\xB8\xAD" "a", {'?', 'a'}},  // a character of neither
+      {"\xFF" "b", {'?', 'b'}},           // malformed UTF-8
+  };
+  for (const Case& c : cases) EXPECT_EQ(SearchTextBytes(c.Utf8), c.Bytes) << c.Utf8;
+}
+
+TEST(SearchText, IgnoringCaseFoldsAsciiLettersOnly) {
+  const std::vector<std::uint8_t> data = {'[', 'A', 0x82, 0x90, '{', 'a'};
+  EXPECT_EQ(FindText(data, Bytes("a"), 0, true), 1);
+  EXPECT_EQ(FindText(data, Bytes("{A"), 0, true), 4);
+  EXPECT_EQ(FindText(data, Bytes("{A"), 0, false), -1);
+  EXPECT_EQ(FindText(data, Bytes("["), 0, true), 0);  // '[' is not a letter: no fold with '{'
+  EXPECT_EQ(FindText(data, Bytes("{"), 0, true), 4);
+  EXPECT_EQ(FindText(data, std::vector<std::uint8_t>{0x82}, 0, true), 2);  // é vs É (0x90)
+  EXPECT_EQ(FindText(data, Bytes("a"), 6, true), -1);
+  EXPECT_EQ(FindText(data, Bytes("a"), 99, true), -1);
+}
+
+}  // namespace
+}  // namespace zentara
