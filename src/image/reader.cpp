@@ -16,8 +16,32 @@ constexpr std::uint32_t kSpanAdjustMinAlignment = 4096;
 constexpr std::uint32_t kExportDirectoryTableSize = 40;
 constexpr std::uint32_t kImportDescriptorSize = 20;
 
-constexpr const char* kNoPeHeaderMessage =
-    "The file does not have PE header. It's a DOS executable file";
+// The message each outcome but a loaded image shows.
+const char* OutcomeMessage(LoadOutcome outcome) {
+  switch (outcome) {
+    case LoadOutcome::NotExecutable:
+      return "File is not executable. It has no MZ header.";
+    case LoadOutcome::DosExecutable:
+    case LoadOutcome::NoPeSignature:
+      return "The file does not have PE header. It's a DOS executable file";
+    case LoadOutcome::Ne:
+      return "This is NE(16 bit windows) file.";
+    case LoadOutcome::Le:
+      return "This is LE(16 bit windows VXD) file.";
+    case LoadOutcome::NoSections:
+      return "File contains No sections. File might be corrupted.";
+    case LoadOutcome::TooManySections:
+      return "There is more than 96 sections. File might be corrupted.";
+    case LoadOutcome::Rom:
+      return "This is ROM file. Zentara does not support ROM format.";
+    case LoadOutcome::UnknownMagic:
+      return "This is Unknown PE file. Zentara does not understand the format and will not load "
+             "PE header.";
+    case LoadOutcome::Loaded:
+      break;
+  }
+  return "";
+}
 
 class ImageReader {
  public:
@@ -26,18 +50,11 @@ class ImageReader {
 
   void Run() {
     image_.FileSize = file_.Size();
-    if (!ReadDosHeader()) {
-      return Stop(LoadOutcome::NotExecutable, "File is not executable. It has no MZ header.");
-    }
-    if (!LocatePeHeader()) return Stop(LoadOutcome::DosExecutable, kNoPeHeaderMessage);
-    const LoadOutcome signature = ReadSignature();
-    if (signature == LoadOutcome::Ne) return Stop(signature, "This is NE(16 bit windows) file.");
-    if (signature == LoadOutcome::Le) {
-      return Stop(signature, "This is LE(16 bit windows VXD) file.");
-    }
-    if (signature == LoadOutcome::NoPeSignature) return Stop(signature, kNoPeHeaderMessage);
-    if (!ReadFileHeader()) return;
-    if (!ReadOptionalHeader()) return;
+    if (!ReadDosHeader()) return Stop(LoadOutcome::NotExecutable);
+    if (!LocatePeHeader()) return Stop(LoadOutcome::DosExecutable);
+    if (const auto stop = CheckSignature()) return Stop(*stop);
+    if (const auto stop = ReadFileHeader()) return Stop(*stop);
+    if (const auto stop = ReadOptionalHeader()) return Stop(*stop);
     TakeDirectoryEntries();
     ReadSectionTable();
     LocateDirectories();
@@ -46,9 +63,12 @@ class ImageReader {
   }
 
  private:
-  void Stop(LoadOutcome outcome, const char* message) {
+  // Each step below returns the outcome that ends the load there, or nothing to go on.
+  using Stopped = std::optional<LoadOutcome>;
+
+  void Stop(LoadOutcome outcome) {
     result_.Outcome = outcome;
-    result_.Messages.push_back(PlainMessage(message));
+    result_.Messages.push_back(PlainMessage(OutcomeMessage(outcome)));
   }
 
   bool ReadDosHeader() {
@@ -63,7 +83,7 @@ class ImageReader {
     return true;
   }
 
-  LoadOutcome ReadSignature() {
+  Stopped CheckSignature() {
     std::array<std::uint8_t, kSignatureSize> signature{};
     if (file_.ReadAt(image_.PeHeaderOffset, signature) < signature.size()) {
       return LoadOutcome::NoPeSignature;
@@ -71,41 +91,28 @@ class ImageReader {
     if (signature[0] == 'N' && signature[1] == 'E') return LoadOutcome::Ne;
     if (signature[0] == 'L' && signature[1] == 'E') return LoadOutcome::Le;
     constexpr std::array<std::uint8_t, kSignatureSize> kPe{'P', 'E', 0, 0};
-    return signature == kPe ? LoadOutcome::Loaded : LoadOutcome::NoPeSignature;
+    if (signature != kPe) return LoadOutcome::NoPeSignature;
+    return std::nullopt;
   }
 
-  bool ReadFileHeader() {
+  Stopped ReadFileHeader() {
     ReadZeroFilled(file_, std::uint64_t{image_.PeHeaderOffset} + kSignatureSize,
                    image_.FileHeader);
     const std::uint64_t sections = image_.Value(HeaderField::NumberOfSections);
-    if (sections == 0) {
-      Stop(LoadOutcome::NoSections, "File contains No sections. File might be corrupted.");
-      return false;
-    }
-    if (sections > kMaxSections) {
-      Stop(LoadOutcome::TooManySections,
-           "There is more than 96 sections. File might be corrupted.");
-      return false;
-    }
+    if (sections == 0) return LoadOutcome::NoSections;
+    if (sections > kMaxSections) return LoadOutcome::TooManySections;
     image_.SectionCount = static_cast<std::uint16_t>(sections);
-    return true;
+    return std::nullopt;
   }
 
-  bool ReadOptionalHeader() {
+  Stopped ReadOptionalHeader() {
     const std::uint64_t position = std::uint64_t{image_.PeHeaderOffset} + kOptionalHeaderPosition;
     std::array<std::uint8_t, 2> magicBytes{};
     ReadZeroFilled(file_, position, magicBytes);
     const std::uint16_t magic = LoadU16(magicBytes, 0);
     if (magic != kMagicPe32 && magic != kMagicPe32Plus) {
       image_.SectionCount = 0;
-      if (magic == kMagicRom) {
-        Stop(LoadOutcome::Rom, "This is ROM file. Zentara does not support ROM format.");
-      } else {
-        Stop(LoadOutcome::UnknownMagic,
-             "This is Unknown PE file. Zentara does not understand the format and will not load "
-             "PE header.");
-      }
-      return false;
+      return magic == kMagicRom ? LoadOutcome::Rom : LoadOutcome::UnknownMagic;
     }
     image_.IsPe32Plus = magic == kMagicPe32Plus;
     image_.OptionalHeaderReadSize =
@@ -113,7 +120,7 @@ class ImageReader {
     image_.OptionalHeader.fill(0);
     ReadZeroFilled(file_, position,
                    std::span(image_.OptionalHeader).first(image_.OptionalHeaderReadSize));
-    return true;
+    return std::nullopt;
   }
 
   void TakeDirectoryEntries() {

@@ -1,0 +1,21 @@
+// The reader with validation, every field value and both dump forms, on any bytes at all.
+#include <cstddef>
+#include <cstdint>
+
+#include "cli/dump.h"
+#include "fields/field_table.h"
+#include "image/reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const zentara::MemoryByteSource file(std::vector<std::uint8_t>(data, data + size));
+  const zentara::ReadResult result = zentara::ReadImage(file);
+  std::uint64_t sum = 0;
+  for (const zentara::FieldSpec& spec : zentara::HeaderFieldTable()) {
+    sum += zentara::LoadedFieldValue(result.Image, spec);
+  }
+  const std::string text = zentara::DumpText("input", result);
+  const std::string json = zentara::DumpJson("input", result);
+  if (json.empty() || json.back() != '\n' || text.empty()) __builtin_trap();
+  if (result.Image.SectionSpans.size() != result.Image.SectionCount) __builtin_trap();
+  return static_cast<int>(sum & 0);
+}

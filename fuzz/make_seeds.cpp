@@ -1,0 +1,58 @@
+// fuzz_make_seeds DIR: writes the seed corpus of every fuzz target into DIR/<target>/.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/pe_builder.h"
+
+namespace {
+
+using zentara::testing::PeBuilder;
+namespace fs = std::filesystem;
+
+std::vector<std::vector<std::uint8_t>> SampleFiles() {
+  std::vector<std::vector<std::uint8_t>> files;
+  files.push_back(PeBuilder::Pe32().AddLaidOutSection(".text", 0x1800, 0x1800).EntryPoint(0x1010).Build());
+  files.push_back(PeBuilder::Pe32Plus()
+                      .AddLaidOutSection(".text", 0x300, 0x200)
+                      .AddLaidOutSection(".rdata", 0x200, 0x200)
+                      .Directory(0, 0x2000, 0x40)
+                      .Directory(1, 0x2040, 0x28)
+                      .Directory(14, 0x2100, 0x48)
+                      .Build());
+  files.push_back(PeBuilder::Pe32().SectionAlignment(0x200).AddLaidOutSection("a", 0x10, 0x10).Build());
+  files.push_back(PeBuilder::Pe32().SizeOfOptionalHeader(96).AddLaidOutSection(".t", 0x10, 0x10).Build());
+  files.push_back({'M', 'Z'});
+  return files;
+}
+
+void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const fs::path root = argv[1];
+  for (const char* target : {"fuzz_reader", "fuzz_save_plan", "fuzz_field_text"}) {
+    fs::create_directories(root / target);
+  }
+  int index = 0;
+  for (const auto& file : SampleFiles()) {
+    const std::string name = "seed" + std::to_string(index++);
+    Write(root / "fuzz_reader" / name, file);
+    std::vector<std::uint8_t> withChoices(9, 0);
+    withChoices.insert(withChoices.end(), file.begin(), file.end());
+    Write(root / "fuzz_save_plan" / name, withChoices);
+  }
+  const std::vector<std::string> texts = {"\x01" "18446744073709551615", "\x02" "ff",
+                                          "\x03" "-$7FFFFFFFFFFFFFFF", "\x00" "  -2147483648"};
+  for (const std::string& text : texts) {
+    Write(root / "fuzz_field_text" / ("seed" + std::to_string(index++)),
+          std::vector<std::uint8_t>(text.begin(), text.end()));
+  }
+  return 0;
+}
