@@ -1,0 +1,130 @@
+// Files crafted to break PE tools. Each must load to a defined outcome, give every page's values,
+// and survive an unedited save byte for byte.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "cli/dump.h"
+#include "fields/field_text.h"
+#include "fields/save_plan.h"
+#include "image/reader.h"
+#include "support/pe_builder.h"
+
+namespace zentara {
+namespace {
+
+using testing::PeBuilder;
+
+struct HostileCase {
+  const char* Name;
+  std::function<std::vector<std::uint8_t>()> File;
+  LoadOutcome Outcome;
+};
+
+class HostileFiles : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileFiles, LoadShowAndSaveUnchanged) {
+  const std::vector<std::uint8_t> original = GetParam().File();
+  MemoryByteSource file(original);
+  const ReadResult result = ReadImage(file);
+  EXPECT_EQ(result.Outcome, GetParam().Outcome);
+  EXPECT_FALSE(DumpText("f", result).empty());
+  EXPECT_FALSE(DumpJson("f", result).empty());
+
+  if (!KeepsFileOpen(result.Outcome)) return;
+  const LoadedImage& image = result.Image;
+  const FieldTexts unedited{
+      [&](const FieldSpec& spec) { return LoadDecimalText(LoadedFieldValue(image, spec)); },
+      [&](std::size_t section, std::size_t box) {
+        return LoadDecimalText(image.Sections[section].Value(SectionFieldTable()[box].Field));
+      }};
+  const UserMessage message = ApplySave(
+      file, PlanSave(image, result.Outcome == LoadOutcome::Loaded, false, unedited));
+  EXPECT_EQ(message.Text, "Save complete!");
+  EXPECT_EQ(file.Bytes(), original);
+}
+
+// The smallest PE: 97 bytes, the PE header at offset 4 inside the MZ header, e_lfanew doubling as
+// SectionAlignment, the one section header running past the end of the file.
+std::vector<std::uint8_t> TinyPe() {
+  return PeBuilder::Pe32()
+      .PeHeaderOffset(4)
+      .SectionAlignment(4)
+      .FileAlignment(4)
+      .NumberOfSections(1)
+      .FileSize(97)
+      .Build();
+}
+
+PeBuilder Small() { return PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, HostileFiles,
+    ::testing::Values(
+        HostileCase{"TinyPeInsideMzHeader", TinyPe, LoadOutcome::Loaded},
+        HostileCase{"LfanewAtLastFourBytes",
+                    [] {
+                      std::vector<std::uint8_t> f = Small().Build();
+                      const std::uint32_t at = static_cast<std::uint32_t>(f.size() - 4);
+                      for (int i = 0; i < 4; ++i) f[60 + i] = static_cast<std::uint8_t>(at >> (8 * i));
+                      f[at] = 'P', f[at + 1] = 'E', f[at + 2] = 0, f[at + 3] = 0;
+                      return f;
+                    },
+                    LoadOutcome::NoSections},
+        HostileCase{"LfanewAtLastByte",
+                    [] {
+                      std::vector<std::uint8_t> f = Small().Build();
+                      const std::uint32_t at = static_cast<std::uint32_t>(f.size() - 1);
+                      for (int i = 0; i < 4; ++i) f[60 + i] = static_cast<std::uint8_t>(at >> (8 * i));
+                      return f;
+                    },
+                    LoadOutcome::NoPeSignature},
+        HostileCase{"FileHeaderCutByEndOfFile",
+                    [] { PeBuilder pe = Small(); return pe.FileSize(pe.PeOffset() + 10).Build(); },
+                    LoadOutcome::UnknownMagic},  // the magic reads as 0 past the end
+        HostileCase{"OptionalHeaderCut",
+                    [] {
+                      PeBuilder pe = Small();
+                      return pe.FileSize(pe.OptionalHeaderPosition() + 3).Build();
+                    },
+                    LoadOutcome::Loaded},
+        HostileCase{"NinetySixSectionsPastTheEnd",
+                    [] {
+                      PeBuilder pe = Small().NumberOfSections(96);
+                      return pe.FileSize(pe.SectionHeaderPosition(1) + 7).Build();
+                    },
+                    LoadOutcome::Loaded},
+        HostileCase{"SectionTableOverOptionalHeader",
+                    [] {
+                      PeBuilder pe = PeBuilder::Pe32().SizeOfOptionalHeader(8);
+                      pe.AddSection({.Name = "\x0b\x01\x0e", .VirtualSize = 0x1000, .VirtualAddress = 0x1000});
+                      return pe.Build();
+                    },
+                    LoadOutcome::Loaded},
+        HostileCase{"SectionTableOverFileHeader",
+                    [] {
+                      // SizeOfOptionalHeader 0xFFEC wraps the table offset back before the header.
+                      PeBuilder pe = Small().PeHeaderOffset(0x80).SizeOfOptionalHeader(0xFFEC);
+                      return pe.FileSize(0x20000).Build();
+                    },
+                    LoadOutcome::Loaded},
+        HostileCase{"AllOnesEverywhere",
+                    [] {
+                      PeBuilder pe = Small().SectionAlignment(0xFFFFFFFF).FileAlignment(0xFFFFFFFF);
+                      for (int i = 0; i < 16; ++i) pe.Directory(i, 0xFFFFFFFF, 0xFFFFFFFF);
+                      pe.NumberOfRvaAndSizes(0xFFFFFFFF).EntryPoint(0xFFFFFFFF).SizeOfImage(0xFFFFFFFF);
+                      pe.AddSection({.Name = "ones", .VirtualSize = 0xFFFFFFFF, .VirtualAddress = 0xFFFFFFFF,
+                                     .SizeOfRawData = 0xFFFFFFFF, .PointerToRawData = 0xFFFFFFFF});
+                      return pe.Build();
+                    },
+                    LoadOutcome::Loaded},
+        HostileCase{"ExportAndImportPointIntoEachOther",
+                    [] { return Small().Directory(0, 0x1000, 0x30).Directory(1, 0x1010, 0x30).Build(); },
+                    LoadOutcome::Loaded},
+        HostileCase{"ExportDirectoryLargerThanTheFile",
+                    [] { return Small().Directory(0, 0x1000, 0xFFFFFFFF).Build(); },
+                    LoadOutcome::Loaded}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace zentara
