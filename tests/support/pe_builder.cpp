@@ -166,6 +166,133 @@ PeBuilder& PeBuilder::AddLaidOutSection(const std::string& name, std::uint32_t v
   return AddSection(std::move(section));
 }
 
+std::uint64_t PeBuilder::FileOffsetOf(std::uint32_t rva) const {
+  for (const SectionSpec& section : sections_) {
+    if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.VirtualSize) {
+      return std::uint64_t{section.PointerToRawData} + (rva - section.VirtualAddress);
+    }
+  }
+  return rva;
+}
+
+PeBuilder& PeBuilder::SetBytesAtRva(std::uint32_t rva, std::vector<std::uint8_t> bytes) {
+  return SetBytes(FileOffsetOf(rva), std::move(bytes));
+}
+PeBuilder& PeBuilder::SetU16AtRva(std::uint32_t rva, std::uint16_t value) {
+  return SetBytesAtRva(rva, LittleEndian(2, value));
+}
+PeBuilder& PeBuilder::SetU32AtRva(std::uint32_t rva, std::uint32_t value) {
+  return SetBytesAtRva(rva, LittleEndian(4, value));
+}
+PeBuilder& PeBuilder::SetU64AtRva(std::uint32_t rva, std::uint64_t value) {
+  return SetBytesAtRva(rva, LittleEndian(8, value));
+}
+
+PeBuilder& PeBuilder::Exports(std::uint32_t rva, const ExportSpec& spec, ExportLayout* layout) {
+  // IMAGE_EXPORT_DIRECTORY: Base at 16, NumberOfFunctions 20, NumberOfNames 24,
+  // AddressOfFunctions 28, AddressOfNames 32, AddressOfNameOrdinals 36; 40 bytes in all.
+  ExportLayout at;
+  at.Rva = rva;
+  at.AddressOfFunctions = rva + 40;
+  at.AddressOfNames = at.AddressOfFunctions + 4 * static_cast<std::uint32_t>(spec.Functions.size());
+  at.AddressOfNameOrdinals = at.AddressOfNames + 4 * static_cast<std::uint32_t>(spec.Names.size());
+  std::uint32_t next = at.AddressOfNameOrdinals + 2 * static_cast<std::uint32_t>(spec.Names.size());
+  const auto place = [&](const std::string& text) {
+    const std::uint32_t placed = next;
+    next += static_cast<std::uint32_t>(text.size()) + 1;
+    return placed;
+  };
+  for (const ExportSpec::Name& name : spec.Names) at.NameRvas.push_back(place(name.Text));
+  for (const auto& forwarder : spec.Forwarders) at.ForwarderRvas.push_back(place(forwarder.second));
+  at.Size = next - rva;
+
+  std::vector<std::uint8_t> bytes(at.Size, 0);
+  Store(bytes, 16, 4, spec.Base);
+  Store(bytes, 20, 4, spec.Functions.size());
+  Store(bytes, 24, 4, spec.Names.size());
+  Store(bytes, 28, 4, at.AddressOfFunctions);
+  Store(bytes, 32, 4, at.AddressOfNames);
+  Store(bytes, 36, 4, at.AddressOfNameOrdinals);
+  const auto text = [&](std::uint32_t where, const std::string& value) {
+    std::copy(value.begin(), value.end(), bytes.begin() + (where - rva));
+  };
+  std::vector<std::uint32_t> functions = spec.Functions;
+  for (std::size_t f = 0; f < spec.Forwarders.size(); ++f) {
+    functions[spec.Forwarders[f].first] = at.ForwarderRvas[f];
+    text(at.ForwarderRvas[f], spec.Forwarders[f].second);
+  }
+  for (std::size_t i = 0; i < functions.size(); ++i) {
+    Store(bytes, at.AddressOfFunctions - rva + 4 * i, 4, functions[i]);
+  }
+  for (std::size_t k = 0; k < spec.Names.size(); ++k) {
+    Store(bytes, at.AddressOfNames - rva + 4 * k, 4, at.NameRvas[k]);
+    Store(bytes, at.AddressOfNameOrdinals - rva + 2 * k, 2, spec.Names[k].Index);
+    text(at.NameRvas[k], spec.Names[k].Text);
+  }
+  SetBytesAtRva(rva, std::move(bytes));
+  Directory(0, rva, at.Size);
+  if (layout) *layout = std::move(at);
+  return *this;
+}
+
+PeBuilder& PeBuilder::Imports(std::uint32_t rva, const std::vector<ImportModuleSpec>& modules,
+                              ImportLayout* layout) {
+  // IMAGE_IMPORT_DESCRIPTOR (20 bytes): OriginalFirstThunk at 0, Name at 12, FirstThunk at 16.
+  // Lookup entries are 4 bytes in PE32 and 8 in PE32+, with the ordinal flag in the top bit.
+  const std::uint32_t entrySize = pe32Plus_ ? 8 : 4;
+  const std::uint64_t ordinalFlag = pe32Plus_ ? 0x8000000000000000ULL : 0x80000000ULL;
+  ImportLayout at;
+  at.Rva = rva;
+  std::uint32_t next = rva + 20 * static_cast<std::uint32_t>(modules.size() + 1);
+  for (std::size_t m = 0; m < modules.size(); ++m) {
+    const ImportModuleSpec& module = modules[m];
+    ImportLayout::Module& placed = at.Modules.emplace_back();
+    const std::uint32_t tableSize = entrySize * static_cast<std::uint32_t>(module.Functions.size() + 1);
+    placed.Descriptor = rva + 20 * static_cast<std::uint32_t>(m);
+    if (module.WithLookupTable) {
+      placed.LookupTable = next;
+      next += tableSize;
+    }
+    placed.AddressTable = next;
+    next += tableSize;
+    placed.Name = next;
+    next += static_cast<std::uint32_t>(module.Name.size()) + 1;
+    for (const ImportFunctionSpec& function : module.Functions) {
+      next += next % 2;  // hint/name entries are word-aligned
+      placed.HintNames.push_back(function.Ordinal ? 0 : next);
+      if (!function.Ordinal) next += 2 + static_cast<std::uint32_t>(function.Name.size()) + 1;
+    }
+  }
+  at.Size = next - rva;
+
+  std::vector<std::uint8_t> bytes(at.Size, 0);
+  for (std::size_t m = 0; m < modules.size(); ++m) {
+    const ImportModuleSpec& module = modules[m];
+    const ImportLayout::Module& placed = at.Modules[m];
+    Store(bytes, placed.Descriptor - rva + 0, 4, placed.LookupTable);
+    Store(bytes, placed.Descriptor - rva + 12, 4, placed.Name);
+    Store(bytes, placed.Descriptor - rva + 16, 4, placed.AddressTable);
+    std::copy(module.Name.begin(), module.Name.end(), bytes.begin() + (placed.Name - rva));
+    for (std::size_t f = 0; f < module.Functions.size(); ++f) {
+      const ImportFunctionSpec& function = module.Functions[f];
+      const std::uint64_t entry =
+          function.Ordinal ? (ordinalFlag | *function.Ordinal) : placed.HintNames[f];
+      for (const std::uint32_t table : {placed.LookupTable, placed.AddressTable}) {
+        if (table != 0) Store(bytes, table - rva + entrySize * f, static_cast<int>(entrySize), entry);
+      }
+      if (!function.Ordinal) {
+        Store(bytes, placed.HintNames[f] - rva, 2, function.Hint);
+        std::copy(function.Name.begin(), function.Name.end(),
+                  bytes.begin() + (placed.HintNames[f] - rva + 2));
+      }
+    }
+  }
+  SetBytesAtRva(rva, std::move(bytes));
+  Directory(1, rva, at.Size);
+  if (layout) *layout = std::move(at);
+  return *this;
+}
+
 PeBuilder& PeBuilder::FileSize(std::uint64_t size) {
   fileSize_ = size;
   return *this;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentara::testing {
@@ -21,6 +22,59 @@ struct SectionSpec {
   std::uint16_t NumberOfRelocations = 0;
   std::uint16_t NumberOfLinenumbers = 0;
   std::vector<std::uint8_t> Data{};
+};
+
+// An export directory: the 40-byte table followed by the export address table, the name-pointer
+// table, the ordinal table, the names and the forwarder strings, in that order.
+struct ExportSpec {
+  std::uint32_t Base = 1;
+  std::vector<std::uint32_t> Functions;  // export address table
+  struct Name {
+    std::string Text;
+    std::uint16_t Index;  // the ordinal-table entry: an index into Functions
+  };
+  std::vector<Name> Names;  // in table order
+  // Entries of Functions replaced by the RVA of a forwarder string inside the directory.
+  std::vector<std::pair<std::size_t, std::string>> Forwarders;
+};
+
+// Where Exports put the parts of the directory, as RVAs.
+struct ExportLayout {
+  std::uint32_t Rva = 0;
+  std::uint32_t Size = 0;
+  std::uint32_t AddressOfFunctions = 0;
+  std::uint32_t AddressOfNames = 0;
+  std::uint32_t AddressOfNameOrdinals = 0;
+  std::vector<std::uint32_t> NameRvas;
+  std::vector<std::uint32_t> ForwarderRvas;
+};
+
+// One imported function: by ordinal when Ordinal is set, else by hint and name.
+struct ImportFunctionSpec {
+  std::optional<std::uint16_t> Ordinal;
+  std::uint16_t Hint = 0;
+  std::string Name;
+};
+
+struct ImportModuleSpec {
+  std::string Name;
+  std::vector<ImportFunctionSpec> Functions;
+  bool WithLookupTable = true;  // false: OriginalFirstThunk 0
+};
+
+// Where Imports put the parts of the directory, as RVAs. The descriptors come first, closed by
+// a zero descriptor; then per module its lookup table, address table, name and hint/name entries.
+struct ImportLayout {
+  std::uint32_t Rva = 0;
+  std::uint32_t Size = 0;
+  struct Module {
+    std::uint32_t Descriptor = 0;
+    std::uint32_t LookupTable = 0;  // 0 without one
+    std::uint32_t AddressTable = 0;
+    std::uint32_t Name = 0;
+    std::vector<std::uint32_t> HintNames;  // 0 for imports by ordinal
+  };
+  std::vector<Module> Modules;
 };
 
 // Crafts PE32 and PE32+ files in memory. The defaults make a small image that passes every
@@ -65,6 +119,20 @@ class PeBuilder {
   // aligned as the image says, with SizeOfRawData rounded up to FileAlignment.
   PeBuilder& AddLaidOutSection(const std::string& name, std::uint32_t virtualSize,
                                std::uint32_t rawSize, std::uint32_t characteristics = 0x60000020);
+
+  // Lays out an export or import directory at `rva` and points data-directory entry 0 or 1 at
+  // it. Add the sections first: the bytes go to the file offset that the sections map rva to.
+  PeBuilder& Exports(std::uint32_t rva, const ExportSpec& spec, ExportLayout* layout = nullptr);
+  PeBuilder& Imports(std::uint32_t rva, const std::vector<ImportModuleSpec>& modules,
+                     ImportLayout* layout = nullptr);
+  // The file offset of an RVA through the first section added that holds it; the RVA itself
+  // when none does.
+  std::uint64_t FileOffsetOf(std::uint32_t rva) const;
+  // Raw writes at the file offset of an RVA.
+  PeBuilder& SetU16AtRva(std::uint32_t rva, std::uint16_t value);
+  PeBuilder& SetU32AtRva(std::uint32_t rva, std::uint32_t value);
+  PeBuilder& SetU64AtRva(std::uint32_t rva, std::uint64_t value);
+  PeBuilder& SetBytesAtRva(std::uint32_t rva, std::vector<std::uint8_t> bytes);
 
   // The file is cut or zero-padded to this size; without it, it ends after its last content.
   PeBuilder& FileSize(std::uint64_t size);

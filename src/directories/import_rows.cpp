@@ -1,0 +1,243 @@
+#include "directories/import_rows.h"
+
+#include <algorithm>
+#include <span>
+
+#include "directories/windowed_reader.h"
+#include "fields/field_text.h"
+#include "image/little_endian.h"
+
+namespace zentara {
+namespace {
+
+// IMAGE_IMPORT_DESCRIPTOR and the fields the lists use.
+constexpr std::uint32_t kDescriptorSize = 20;
+constexpr std::uint32_t kOriginalFirstThunkOffset = 0;
+constexpr std::uint32_t kNameOffset = 12;
+constexpr std::uint32_t kFirstThunkOffset = 16;
+// A module name is read as at most 63 bytes, a function name as at most 127: the lengths the
+// lists were made for.
+constexpr std::size_t kModuleNameLimit = 63;
+constexpr std::size_t kFunctionNameLimit = 127;
+// A lookup or address table is walked for at most 65536 entries, so one without its closing
+// zero still ends.
+constexpr std::uint32_t kLookupEntryLimit = 65536;
+// A table is listed only when one 4-byte entry could start before the end of the file.
+constexpr std::uint32_t kLookupTableTail = 4;
+constexpr std::size_t kHintSize = 2;
+
+constexpr const char* kIltStatus = "Functions Imported from ILT ( Import Lookup Table )";
+constexpr const char* kIatStatus = "Functions Imported from IAT ( Import Address Table )";
+constexpr const char* kOrdinalSuffix = " (Ordinal) ";
+
+struct Descriptor {
+  std::uint32_t OriginalFirstThunk = 0;
+  std::uint32_t Name = 0;
+  std::uint32_t FirstThunk = 0;
+};
+
+// Descriptor k, or nothing when the file ends inside it.
+std::optional<Descriptor> ReadDescriptor(const LoadedImage& image, WindowedReader& file,
+                                         std::uint64_t k) {
+  std::array<std::uint8_t, kDescriptorSize> bytes{};
+  const std::uint64_t offset =
+      std::uint64_t{image.ImportRva - image.ImportDelta} + std::uint64_t{kDescriptorSize} * k;
+  if (file.ReadAt(offset, bytes) < bytes.size()) return std::nullopt;
+  return Descriptor{LoadU32(bytes, kOriginalFirstThunkOffset), LoadU32(bytes, kNameOffset),
+                    LoadU32(bytes, kFirstThunkOffset)};
+}
+
+// Up to `limit` bytes at offset, ending at the first NUL; a string the file cuts off keeps the
+// bytes that could be read.
+std::string ReadString(WindowedReader& file, std::uint64_t offset, std::size_t limit) {
+  std::array<std::uint8_t, kFunctionNameLimit> buffer{};
+  const std::size_t count = file.ReadAt(offset, std::span(buffer).first(limit));
+  const auto end = std::find(buffer.begin(), buffer.begin() + count, std::uint8_t{0});
+  return std::string(buffer.begin(), end);
+}
+
+// The low 32 bits of the file size, which the table tests compare with.
+std::uint32_t FileSize32(const WindowedReader& file) {
+  return static_cast<std::uint32_t>(file.Size());
+}
+
+// Lookup entries of PE32 and PE32+: the one place their widths differ.
+struct EntryFormat {
+  std::uint32_t Size;
+  std::uint64_t OrdinalFlag;
+};
+EntryFormat EntryFormatOf(const LoadedImage& image) {
+  return image.IsPe32Plus ? EntryFormat{8, std::uint64_t{1} << 63}
+                          : EntryFormat{4, std::uint64_t{1} << 31};
+}
+
+// The section delta of a hint/name RVA: VirtualAddress - RawPointer of the first section that
+// holds it. Kept signed, so that a section whose raw data lies above its address still maps.
+std::optional<std::int64_t> HintNameDelta(const std::vector<SectionSpan>& spans,
+                                          std::uint64_t rva) {
+  for (const SectionSpan& span : spans) {
+    const std::uint32_t end = span.VirtualAddress + span.VirtualSize;
+    if (span.VirtualAddress <= rva && rva < end) {
+      return std::int64_t{span.VirtualAddress} - std::int64_t{span.RawPointer};
+    }
+  }
+  return std::nullopt;
+}
+
+// rva - delta when that lies inside the file (its size taken by the low 32 bits).
+std::optional<std::uint64_t> HintNameOffset(std::uint64_t rva, std::int64_t delta,
+                                            std::uint32_t fileSize) {
+  std::uint64_t offset = 0;
+  if (delta >= 0) {
+    if (rva < static_cast<std::uint64_t>(delta)) return std::nullopt;
+    offset = rva - static_cast<std::uint64_t>(delta);
+  } else {
+    if (rva >= fileSize) return std::nullopt;
+    offset = rva + static_cast<std::uint64_t>(-delta);
+  }
+  if (offset >= fileSize) return std::nullopt;
+  return offset;
+}
+
+enum class WalkEnd { ZeroEntry, Unresolved, EntryLimit };
+
+struct Walk {
+  std::vector<ImportFunctionRow> Rows;
+  WalkEnd End = WalkEnd::ZeroEntry;
+};
+
+// Walks a lookup or address table at file offset `table`: one row per entry until a zero or
+// short entry, an entry that cannot be resolved, or the entry limit.
+Walk WalkTable(const LoadedImage& image, WindowedReader& file, std::uint32_t table) {
+  const EntryFormat format = EntryFormatOf(image);
+  const std::uint32_t fileSize = FileSize32(file);
+  Walk walk;
+  std::int64_t delta = 0;  // carried over while no section holds a hint/name entry
+  for (std::uint32_t n = 0; n < kLookupEntryLimit; ++n) {
+    std::array<std::uint8_t, 8> bytes{};
+    const auto entryBytes = std::span(bytes).first(format.Size);
+    if (file.ReadAt(std::uint64_t{table} + std::uint64_t{format.Size} * n, entryBytes) <
+        format.Size) {
+      return walk;
+    }
+    const std::uint64_t entry = LoadLittleEndian(entryBytes, 0, format.Size);
+    if (entry == 0) return walk;
+    if ((entry & format.OrdinalFlag) != 0) {
+      walk.Rows.push_back({static_cast<std::uint16_t>(entry & 0xFFFF), 0, {}});
+      continue;
+    }
+    delta = HintNameDelta(image.SectionSpans, entry).value_or(delta);
+    const auto offset = HintNameOffset(entry, delta, fileSize);
+    if (!offset) {
+      walk.End = WalkEnd::Unresolved;
+      return walk;
+    }
+    std::array<std::uint8_t, kHintSize> hint{};
+    file.ReadAt(*offset, hint);
+    walk.Rows.push_back({std::nullopt, LoadU16(hint, 0),
+                         ReadString(file, *offset + kHintSize, kFunctionNameLimit)});
+  }
+  walk.End = WalkEnd::EntryLimit;
+  return walk;
+}
+
+// The file offset of a table RVA, when at least one entry's worth of file lies after it.
+std::optional<std::uint32_t> TableOffset(const LoadedImage& image, const WindowedReader& file,
+                                         std::uint32_t rva) {
+  const std::uint32_t offset = rva - SectionDelta(image.SectionSpans, rva);
+  if (offset >= std::uint32_t{FileSize32(file) - kLookupTableTail}) return std::nullopt;
+  return offset;
+}
+
+ImportFunctionList FromIat(const LoadedImage& image, WindowedReader& file, std::size_t k) {
+  const auto descriptor = ReadDescriptor(image, file, k);
+  if (!descriptor || descriptor->FirstThunk == 0) return {};
+  const auto table = TableOffset(image, file, descriptor->FirstThunk);
+  if (!table) return {};
+  return {WalkTable(image, file, *table).Rows, ImportSource::Iat};
+}
+
+}  // namespace
+
+std::vector<ImportModuleRow> ListImportModules(const LoadedImage& image, const ByteSource& source) {
+  std::vector<ImportModuleRow> modules;
+  if (image.ImportUnavailable) return modules;
+  WindowedReader file(source);
+  // Every descriptor is read from a later offset, so the walk ends with the file at the latest.
+  for (std::uint64_t k = 0;; ++k) {
+    const auto descriptor = ReadDescriptor(image, file, k);
+    if (!descriptor || descriptor->Name == 0 || descriptor->FirstThunk == 0) break;
+    const std::uint32_t nameOffset =
+        descriptor->Name - SectionDelta(image.SectionSpans, descriptor->Name);
+    modules.push_back({ReadString(file, nameOffset, kModuleNameLimit), std::nullopt});
+  }
+  return modules;
+}
+
+std::optional<std::vector<ImportModuleRow>> TakeImportModules(LoadedImage& image,
+                                                              const ByteSource& file) {
+  if (image.ImportUnavailable) return std::nullopt;
+  std::vector<ImportModuleRow> modules = ListImportModules(image, file);
+  image.ImportUnavailable = true;
+  return modules;
+}
+
+ImportFunctionList ListImportFunctions(const LoadedImage& image, const ByteSource& source,
+                                       std::size_t k) {
+  WindowedReader file(source);
+  const auto descriptor = ReadDescriptor(image, file, k);
+  if (!descriptor || descriptor->OriginalFirstThunk == 0) return FromIat(image, file, k);
+  const auto table = TableOffset(image, file, descriptor->OriginalFirstThunk);
+  if (!table) return FromIat(image, file, k);
+  Walk walk = WalkTable(image, file, *table);
+  // A table that yields no row at all is no table: the address table stands in for it.
+  if (walk.Rows.empty()) return FromIat(image, file, k);
+  // A walk cut short by an entry that cannot be resolved keeps its rows but is no listing.
+  const ImportSource listedFrom =
+      walk.End == WalkEnd::Unresolved ? ImportSource::None : ImportSource::Ilt;
+  return {std::move(walk.Rows), listedFrom};
+}
+
+ImportFunctionList ListImportsFromIat(const LoadedImage& image, const ByteSource& source,
+                                      std::size_t k) {
+  WindowedReader file(source);
+  return FromIat(image, file, k);
+}
+
+const char* ImportStatusText(ImportSource source) {
+  switch (source) {
+    case ImportSource::Ilt:
+      return kIltStatus;
+    case ImportSource::Iat:
+      return kIatStatus;
+    case ImportSource::None:
+      break;
+  }
+  return nullptr;
+}
+
+void NoteListing(ImportModuleRow& module, const ImportFunctionList& listing) {
+  if (listing.Source != ImportSource::None && !module.Count) module.Count = listing.Rows.size();
+}
+
+std::string ImportModuleCellText(const ImportModuleRow& row, ImportModuleColumn column) {
+  switch (column) {
+    case ImportModuleColumn::ImportedDll:
+      return row.Name;
+    case ImportModuleColumn::Count:
+      return row.Count ? HexDigits(*row.Count, 4) : std::string();
+  }
+  return {};
+}
+
+std::string ImportFunctionCellText(const ImportFunctionRow& row, ImportFunctionColumn column) {
+  switch (column) {
+    case ImportFunctionColumn::ImportedFunction:
+      return row.Ordinal ? HexDigits(*row.Ordinal, 2) + kOrdinalSuffix : row.Name;
+    case ImportFunctionColumn::Index:
+      return row.Ordinal ? std::string() : HexDigits(row.Hint, 4);
+  }
+  return {};
+}
+
+}  // namespace zentara

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/byte_source.h"
+#include "image/loaded_image.h"
+
+namespace zentara {
+
+// The columns of the module list and of the function list, in the order shown.
+enum class ImportModuleColumn : std::uint8_t { ImportedDll, Count };
+enum class ImportFunctionColumn : std::uint8_t { ImportedFunction, Index };
+inline constexpr std::array<const char*, 2> kImportModuleColumnCaptions = {"Imported DLL", "Count"};
+inline constexpr std::array<const char*, 2> kImportFunctionColumnCaptions = {
+    "Imported Function ", "Index"};
+
+// One import descriptor; the row index is the descriptor index.
+struct ImportModuleRow {
+  std::string Name;  // the file's bytes, at most 63
+  // The number of function rows of the first completed listing of this module; the "Count"
+  // cell stays empty until then and keeps that value afterwards.
+  std::optional<std::size_t> Count;
+};
+
+// Which table a completed function listing came from.
+enum class ImportSource : std::uint8_t {
+  None,  // no listing completed: the status text and the "Count" cell stay as they are
+  Ilt,
+  Iat,
+};
+
+struct ImportFunctionRow {
+  std::optional<std::uint16_t> Ordinal;  // present for an import by ordinal
+  std::uint16_t Hint = 0;                // for an import by name
+  std::string Name;                      // for an import by name: the file's bytes, at most 127
+};
+
+struct ImportFunctionList {
+  std::vector<ImportFunctionRow> Rows;  // shown whether or not the listing completed
+  ImportSource Source = ImportSource::None;
+};
+
+// The module rows, walking the import descriptors in the file until the first that ends the
+// table. Empty when ImportUnavailable is set.
+std::vector<ImportModuleRow> ListImportModules(const LoadedImage& image, const ByteSource& file);
+
+// The module rows as the import page builds them, at most once per opened file: nothing when
+// ImportUnavailable is set (no usable directory, or the list is built already); otherwise the
+// rows, after which ImportUnavailable is set.
+std::optional<std::vector<ImportModuleRow>> TakeImportModules(LoadedImage& image,
+                                                              const ByteSource& file);
+
+// The functions of module `descriptor`, read anew from the file: from its import lookup table
+// when that can be used, otherwise from its import address table.
+ImportFunctionList ListImportFunctions(const LoadedImage& image, const ByteSource& file,
+                                       std::size_t descriptor);
+// The functions of module `descriptor` from its import address table.
+ImportFunctionList ListImportsFromIat(const LoadedImage& image, const ByteSource& file,
+                                      std::size_t descriptor);
+
+// The status-bar text a listing sets; nullptr when it leaves the text as it was.
+const char* ImportStatusText(ImportSource source);
+// Fills the module's "Count" cell from a completed listing, unless an earlier one filled it.
+void NoteListing(ImportModuleRow& module, const ImportFunctionList& listing);
+
+// The exact text of a cell: counts and hints in upper-case hexadecimal with at least 4 digits,
+// ordinals with at least 2 followed by " (Ordinal) ", names as the file's bytes.
+std::string ImportModuleCellText(const ImportModuleRow& row, ImportModuleColumn column);
+std::string ImportFunctionCellText(const ImportFunctionRow& row, ImportFunctionColumn column);
+
+}  // namespace zentara
