@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/dump.h"
+#include "cli/strings_mode.h"
 #include "image/open_file.h"
 #include "image/reader.h"
 
@@ -14,7 +15,9 @@ constexpr int kExitLoaded = 0;
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kUsage = "usage: zentara-dump [--json] FILE...\n";
+constexpr const char* kUsage =
+    "usage: zentara-dump [--json] FILE...\n"
+    "       zentara-dump --strings ascii|unicode|both (--section N | --entry-point) FILE\n";
 
 void Write(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -23,6 +26,9 @@ void Write(std::FILE* stream, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--strings") return zentara::RunStringsMode(argc, argv);
+  }
   bool json = false;
   std::vector<std::string> paths;
   bool optionsEnded = false;

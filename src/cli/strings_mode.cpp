@@ -1,0 +1,147 @@
+#include "cli/strings_mode.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fields/field_text.h"
+#include "hexview/hex_block.h"
+#include "hexview/strings_extract.h"
+#include "image/open_file.h"
+#include "image/reader.h"
+
+namespace zentara {
+namespace {
+
+constexpr int kExitShown = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: zentara-dump --strings ascii|unicode|both (--section N | --entry-point) FILE";
+
+struct StringsRequest {
+  StringsKind Kind = StringsKind::Ascii;
+  std::optional<std::size_t> Section;  // 1-based; none for the entry point
+  std::string Path;
+};
+
+std::optional<StringsKind> KindNamed(std::string_view name) {
+  if (name == "ascii") return StringsKind::Ascii;
+  if (name == "unicode") return StringsKind::Unicode;
+  if (name == "both") return StringsKind::Both;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> SectionNumber(std::string_view text) {
+  std::size_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number == 0) return std::nullopt;
+  return number;
+}
+
+std::optional<StringsRequest> ParseArguments(const std::vector<std::string>& arguments) {
+  StringsRequest request;
+  bool kindGiven = false;
+  bool blockGiven = false;
+  bool pathGiven = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (argument == "--strings" && hasValue && !kindGiven) {
+      const std::optional<StringsKind> kind = KindNamed(arguments[++i]);
+      if (!kind) return std::nullopt;
+      request.Kind = *kind;
+      kindGiven = true;
+    } else if (argument == "--section" && hasValue && !blockGiven) {
+      request.Section = SectionNumber(arguments[++i]);
+      if (!request.Section) return std::nullopt;
+      blockGiven = true;
+    } else if (argument == "--entry-point" && !blockGiven) {
+      blockGiven = true;
+    } else if (!argument.starts_with("-") && !pathGiven) {
+      request.Path = argument;
+      pathGiven = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!kindGiven || !blockGiven || !pathGiven) return std::nullopt;
+  return request;
+}
+
+// The block as the view or dump button reads it from the boxes of a fresh load, which show
+// every value in hexadecimal.
+HexBlock ReadRequestedBlock(const ByteSource& file, const LoadedImage& image,
+                            const StringsRequest& request) {
+  constexpr bool kHexMode = true;
+  if (!request.Section) {
+    return ReadEntryPointBlock(file, HexFieldText(image.EntryPointFileOffset, FieldClass::Wide),
+                               kHexMode);
+  }
+  const SectionHeader& section = image.Sections[*request.Section - 1];
+  return ReadSectionBodyBlock(
+      file, {true, section.Name(),
+             HexFieldText(section.Value(HeaderField::SizeOfRawData), kSectionFieldClass),
+             HexFieldText(section.Value(HeaderField::PointerToRawData), kSectionFieldClass),
+             kHexMode});
+}
+
+StringsModeRun Failure(int status, std::string message) {
+  return {status, "", std::move(message) + "\n"};
+}
+
+// As the application's error report shows an error: a full stop added when the text lacks one.
+StringsModeRun ErrorReport(std::string text) {
+  if (!text.ends_with('.')) text += '.';
+  return Failure(kExitRefused, std::move(text));
+}
+
+}  // namespace
+
+StringsModeRun RunStringsMode(const std::vector<std::string>& arguments) {
+  const std::optional<StringsRequest> request = ParseArguments(arguments);
+  if (!request) return Failure(kExitUsage, kUsage);
+  const auto file = OpenFileReadOnly(request->Path);
+  if (!file) return Failure(kExitUsage, "Can't open file " + request->Path);
+  const ReadResult loaded = ReadImage(*file);
+  if (!KeepsFileOpen(loaded.Outcome)) {
+    StringsModeRun refused{kExitRefused, "", ""};
+    for (const UserMessage& message : loaded.Messages) refused.Err += message.Text + "\n";
+    return refused;
+  }
+  const bool isPe = loaded.Outcome == LoadOutcome::Loaded;
+  if (request->Section) {
+    // Without a PE header there are no section pages, and the view button says so.
+    if (!isPe) return Failure(kExitRefused, "No Section header!");
+    if (*request->Section > loaded.Image.Sections.size()) {
+      return Failure(kExitUsage, "zentara-dump: " + request->Path + " has no section " +
+                                     std::to_string(*request->Section));
+    }
+  } else if (!isPe) {
+    return Failure(kExitRefused, "zentara-dump: " + request->Path + " has no entry point");
+  }
+
+  try {
+    HexBlock block = ReadRequestedBlock(*file, loaded.Image, *request);
+    if (block.Refusal) return Failure(kExitRefused, block.Refusal->Text);
+    HexDocument view;
+    ShowBlock(view, std::move(block.Bytes));
+    StringsModeRun shown;
+    ExtractStrings(view.Bytes(), request->Kind, shown.Out);
+    return shown;
+  } catch (const ApplicationError& error) {
+    return ErrorReport(error.what());
+  }
+}
+
+int RunStringsMode(int argc, char** argv) {
+  const StringsModeRun run = RunStringsMode(std::vector<std::string>(argv + 1, argv + argc));
+  std::fwrite(run.Out.data(), 1, run.Out.size(), stdout);
+  std::fwrite(run.Err.data(), 1, run.Err.size(), stderr);
+  return run.Status;
+}
+
+}  // namespace zentara
