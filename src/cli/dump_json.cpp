@@ -2,6 +2,8 @@
 
 #include "cli/dump.h"
 #include "cli/json_writer.h"
+#include "directories/export_rows.h"
+#include "directories/import_rows.h"
 #include "fields/field_table.h"
 #include "fields/header_labels.h"
 
@@ -79,6 +81,80 @@ void WriteSections(JsonWriter& json, const LoadedImage& image) {
   json.EndArray();
 }
 
+void WriteExports(JsonWriter& json, const LoadedImage& image) {
+  json.BeginArray();
+  for (const ExportRow& row : BuildExportList(image).Rows) {
+    json.BeginObject();
+    json.Key("ordinal");
+    json.Number(row.Ordinal);
+    json.Key("rva");
+    json.Number(row.Rva);
+    json.Key("file_offset");
+    json.Number(row.FileOffset);
+    json.Key("name");
+    if (row.Name) {
+      json.Bytes(*row.Name);
+    } else {
+      json.Null();
+    }
+    json.Key("forwarder");
+    if (row.Forwarder) {
+      json.Bytes(*row.Forwarder);
+    } else {
+      json.Null();
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+const char* SourceName(ImportSource source) {
+  switch (source) {
+    case ImportSource::Ilt:
+      return "ILT";
+    case ImportSource::Iat:
+      return "IAT";
+    case ImportSource::None:
+      break;
+  }
+  return nullptr;
+}
+
+void WriteImports(JsonWriter& json, const LoadedImage& image, const ByteSource& file) {
+  json.BeginArray();
+  const std::vector<ImportModuleRow> modules = ListImportModules(image, file);
+  for (std::size_t k = 0; k < modules.size(); ++k) {
+    const ImportFunctionList listing = ListImportFunctions(image, file, k);
+    json.BeginObject();
+    json.Key("module");
+    json.Bytes(modules[k].Name);
+    json.Key("source");
+    if (const char* source = SourceName(listing.Source)) {
+      json.Bytes(source);
+    } else {
+      json.Null();
+    }
+    json.Key("functions");
+    json.BeginArray();
+    for (const ImportFunctionRow& row : listing.Rows) {
+      json.BeginObject();
+      if (row.Ordinal) {
+        json.Key("ordinal");
+        json.Number(*row.Ordinal);
+      } else {
+        json.Key("name");
+        json.Bytes(row.Name);
+        json.Key("hint");
+        json.Number(row.Hint);
+      }
+      json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
 }  // namespace
 
 const char* KindName(const ReadResult& result) {
@@ -106,7 +182,7 @@ const char* KindName(const ReadResult& result) {
   return "";
 }
 
-std::string DumpJson(const std::string& path, const ReadResult& result) {
+std::string DumpJson(const std::string& path, const ReadResult& result, const ByteSource& file) {
   const LoadedImage& image = result.Image;
   std::string out;
   JsonWriter json(out);
@@ -164,6 +240,10 @@ std::string DumpJson(const std::string& path, const ReadResult& result) {
     json.EndObject();
     json.Key("sections");
     WriteSections(json, image);
+    json.Key("exports");
+    WriteExports(json, image);
+    json.Key("imports");
+    WriteImports(json, image, file);
   }
   json.EndObject();
   out.push_back('\n');

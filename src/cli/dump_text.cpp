@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <string>
 
 #include "cli/dump.h"
 #include "cli/latin1.h"
+#include "directories/export_rows.h"
+#include "directories/import_rows.h"
 #include "fields/characteristics.h"
 #include "fields/date_text.h"
 #include "fields/field_table.h"
@@ -15,8 +18,8 @@ constexpr std::size_t kCaptionWidth = 30;
 
 class TextDump {
  public:
-  TextDump(const std::string& path, const ReadResult& result)
-      : result_(result), image_(result.Image) {
+  TextDump(const std::string& path, const ReadResult& result, const ByteSource& file)
+      : result_(result), image_(result.Image), file_(file) {
     out_ += "File: " + path + "\n";
     out_ += std::string("Kind: ") + KindName(result) + "\n";
     for (const UserMessage& message : result.Messages) out_ += "Message: " + message.Text + "\n";
@@ -32,7 +35,9 @@ class TextDump {
     Page("Optional Header: Additional Fields", FieldPage::AdditionalFields);
     DirectoryDump();
     Page("Export", FieldPage::Export);
+    Exports();
     Page("Import", FieldPage::Import);
+    Imports();
     Sections();
     out_ += "\nValidation: ";
     out_ += result_.Validation->Passed ? "passed" : "failed: " + result_.Validation->Message;
@@ -108,6 +113,42 @@ class TextDump {
     if (!managed.empty()) out_ += "  " + managed + "\n";
   }
 
+  // One line per export row: ordinal, RVA, file offset, name, and the forwarder if any.
+  void Exports() {
+    const ExportList list = BuildExportList(image_);
+    out_ += "\n[Export List]\n";
+    out_ += "  Ordinal   RVA       Offset    Name\n";
+    for (const ExportRow& row : list.Rows) {
+      std::string line = "  " + ExportCellText(row, ExportColumn::Ordinal);
+      line.resize(std::max<std::size_t>(line.size() + 2, 12), ' ');
+      line += ExportCellText(row, ExportColumn::EntryPointRva) + "  " + HexDigits(row.FileOffset, 8);
+      if (row.Name) line += "  " + Latin1ToUtf8(*row.Name);
+      if (row.Forwarder) line += "  Forwarder -> " + Latin1ToUtf8(*row.Forwarder);
+      out_ += line + "\n";
+    }
+  }
+
+  // Every module with its function rows as the lists show them, and the status text of its
+  // listing.
+  void Imports() {
+    out_ += "\n[Import List]\n";
+    const std::vector<ImportModuleRow> modules = ListImportModules(image_, file_);
+    for (std::size_t k = 0; k < modules.size(); ++k) {
+      ImportModuleRow module = modules[k];
+      const ImportFunctionList listing = ListImportFunctions(image_, file_, k);
+      NoteListing(module, listing);
+      const char* status = ImportStatusText(listing.Source);
+      out_ += "  " + Latin1ToUtf8(module.Name) + "   Count: " +
+              ImportModuleCellText(module, ImportModuleColumn::Count) + "   " +
+              (status ? status : "(no completed listing)") + "\n";
+      for (const ImportFunctionRow& row : listing.Rows) {
+        std::string line = "    " + ImportFunctionCellText(row, ImportFunctionColumn::Index);
+        line.resize(10, ' ');
+        out_ += line + Latin1ToUtf8(ImportFunctionCellText(row, ImportFunctionColumn::ImportedFunction)) + "\n";
+      }
+    }
+  }
+
   void Sections() {
     out_ += "\n[Section Header]\n";
     for (std::size_t i = 0; i < image_.Sections.size(); ++i) {
@@ -130,13 +171,14 @@ class TextDump {
 
   const ReadResult& result_;
   const LoadedImage& image_;
+  const ByteSource& file_;
   std::string out_;
 };
 
 }  // namespace
 
-std::string DumpText(const std::string& path, const ReadResult& result) {
-  return TextDump(path, result).Finish();
+std::string DumpText(const std::string& path, const ReadResult& result, const ByteSource& file) {
+  return TextDump(path, result, file).Finish();
 }
 
 }  // namespace zentara

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
       continue;
     }
     const zentara::ReadResult result = zentara::ReadImage(*file);
-    Write(stdout, json ? zentara::DumpJson(path, result) : zentara::DumpText(path, result));
+    Write(stdout, json ? zentara::DumpJson(path, result, *file)
+                      : zentara::DumpText(path, result, *file));
     if (!zentara::KeepsFileOpen(result.Outcome) && status == kExitLoaded) status = kExitRefused;
   }
   return status;

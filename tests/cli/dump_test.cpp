@@ -79,12 +79,33 @@ std::vector<std::uint8_t> SampleDll() {
   return pe.Build();
 }
 
+// A PE32 DLL with an export list (named, unnamed, forwarded entries and an empty slot) and
+// imports by name and ordinal, from a lookup table and from an address table alone.
+std::vector<std::uint8_t> DirectoriesDll() {
+  testing::ExportSpec exports;
+  exports.Base = 5;
+  exports.Functions = {0x1010, 0x1020, 0, 0x1040, 0};
+  exports.Names = {{"Open", 0}, {std::string("Cl\xF6se", 5), 3}, {"Forwarded", 4}};
+  exports.Forwarders = {{4, "NTDLL.RtlFree"}};
+  testing::ImportModuleSpec bound{"USER32.dll", {{std::nullopt, 0x2A1, "MessageBoxA"}}};
+  bound.WithLookupTable = false;
+  return PeBuilder::Pe32()
+      .Characteristics(0x2102)
+      .AddLaidOutSection(".text", 0x1000, 0x200)
+      .AddLaidOutSection(".rdata", 0x1000, 0x1000)
+      .Exports(0x2000, exports)
+      .Imports(0x2400, {{"KERNEL32.dll", {{std::nullopt, 0x11A, "ExitProcess"}, {0x10, 0, ""}}},
+                        bound})
+      .Build();
+}
+
 TEST_F(DumpTool, GoldenOutputs) {
   Write("sample.dll", SampleDll());
   Write("pe32.exe", PeBuilder::Pe32().AddLaidOutSection(".text", 0x1800, 0x1800).EntryPoint(0x1000).SizeOfImage(0x4000).Build());
   Write("dos.com", {'M', 'Z', 0x90, 0});
   Write("text.txt", {'h', 'i'});
-  for (const char* name : {"sample.dll", "pe32.exe", "dos.com", "text.txt"}) {
+  Write("directories.dll", DirectoriesDll());
+  for (const char* name : {"sample.dll", "pe32.exe", "dos.com", "text.txt", "directories.dll"}) {
     SCOPED_TRACE(name);
     ExpectGolden(std::string(name) + ".txt", RunDump(dir_, name).Out);
     ExpectGolden(std::string(name) + ".json", RunDump(dir_, std::string("--json ") + name).Out);
