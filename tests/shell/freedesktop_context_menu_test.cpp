@@ -1,0 +1,190 @@
+#include "shell/freedesktop_context_menu.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/memory/memory_shell_layers.h"
+
+namespace zentara {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// Reads an Exec value the way a desktop reads it: string escapes first, then the quoting, then
+// the field codes. A lone %f becomes "<file>".
+std::vector<std::string> ParseExec(const std::string& value) {
+  std::string unescaped;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      unescaped += value[i];
+      continue;
+    }
+    const char next = value[++i];
+    unescaped += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r'
+                                                                                      : next;
+  }
+  std::vector<std::string> arguments;
+  std::size_t i = 0;
+  while (i < unescaped.size()) {
+    if (unescaped[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::string argument;
+    const bool quoted = unescaped[i] == '"';
+    if (quoted) {
+      for (++i; i < unescaped.size() && unescaped[i] != '"'; ++i) {
+        if (unescaped[i] == '\\' && i + 1 < unescaped.size()) ++i;
+        argument += unescaped[i];
+      }
+      ++i;
+    } else {
+      for (; i < unescaped.size() && unescaped[i] != ' '; ++i) argument += unescaped[i];
+    }
+    if (!quoted && argument == "%f") {
+      arguments.push_back("<file>");
+      continue;
+    }
+    std::string expanded;
+    for (std::size_t j = 0; j < argument.size(); ++j) {
+      expanded += argument[j];
+      if (argument[j] == '%' && j + 1 < argument.size() && argument[j + 1] == '%') ++j;
+    }
+    arguments.push_back(expanded);
+  }
+  return arguments;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  std::ostringstream text;
+  text << stream.rdbuf();
+  return text.str();
+}
+
+std::string ExecValue(const std::string& entry) {
+  const std::size_t start = entry.find("\nExec=");
+  if (start == std::string::npos) return "";
+  const std::size_t end = entry.find('\n', start + 1);
+  return entry.substr(start + 6, end - start - 6);
+}
+
+TEST(DesktopExecArgument, AnyPathReachesTheProgramUnchanged) {
+  for (const std::string path :
+       {"/usr/bin/zentara", "/opt/my tools/zentara", "/tmp/100% \"real\"/$HOME/`id`/z",
+        "/tmp/back\\slash/z", "/tmp/%f/%%/z", "/tmp/tab\there/new\nline/z", "/tmp/'single'/z",
+        "/tmp/\xC3\x9C/z"}) {
+    EXPECT_THAT(ParseExec(DesktopExecArgument(path) + " %f"), ElementsAre(path, "<file>"))
+        << path;
+  }
+  EXPECT_EQ(DesktopExecArgument("/a b/100%"), "\"/a b/100%%\"");
+  EXPECT_EQ(DesktopExecArgument("/a\\$"), "\"/a\\\\\\\\\\\\$\"");
+}
+
+TEST(FreedesktopDataHome, XdgDataHomeWhenAbsoluteElseHome) {
+  EXPECT_EQ(FreedesktopDataHome("/data", "/home/u"), std::filesystem::path("/data"));
+  EXPECT_EQ(FreedesktopDataHome("relative", "/home/u"), std::filesystem::path("/home/u/.local/share"));
+  EXPECT_EQ(FreedesktopDataHome("", "/home/u"), std::filesystem::path("/home/u/.local/share"));
+  EXPECT_EQ(FreedesktopDataHome(std::nullopt, "/home/u"),
+            std::filesystem::path("/home/u/.local/share"));
+  EXPECT_EQ(FreedesktopDataHome(std::nullopt, std::nullopt), std::nullopt);
+}
+
+class FreedesktopContextMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zentara-xdg-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dataHome_ = pattern;
+    system_.Path = "/opt/Zentara Tools/100% zentara";
+  }
+  void TearDown() override {
+    std::error_code error;
+    std::filesystem::permissions(dataHome_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
+    std::filesystem::remove_all(dataHome_, error);
+  }
+
+  std::filesystem::path dataHome_;
+  MemorySystemInfo system_;
+};
+
+TEST_F(FreedesktopContextMenuTest, SwitchesTheDesktopAndServiceMenuEntries) {
+  FreedesktopContextMenuRegistration registration(dataHome_, system_);
+  EXPECT_EQ(ContextMenuCaption(registration), "Turn On Context Menu");
+
+  const ContextMenuClickResult on = registration.MnuContextMenuClick();
+  EXPECT_THAT(on.Messages, IsEmpty());
+  EXPECT_EQ(on.Caption, "Turn Off Context Menu");
+  EXPECT_EQ(ContextMenuCaption(registration), "Turn Off Context Menu");
+
+  const std::string entry = ReadFile(dataHome_ / "applications" / "zentara.desktop");
+  EXPECT_TRUE(entry.starts_with("[Desktop Entry]\nType=Application\n"));
+  EXPECT_THAT(entry, HasSubstr("\nMimeType=application/x-msdownload;application/x-ms-dos-executable;"
+                               "application/vnd.microsoft.portable-executable;"
+                               "application/x-dosexec;\n"));
+  EXPECT_THAT(ParseExec(ExecValue(entry)), ElementsAre(*system_.Path, "<file>"));
+
+  const std::filesystem::path serviceMenu = dataHome_ / "kio" / "servicemenus" / "zentara.desktop";
+  const std::string service = ReadFile(serviceMenu);
+  EXPECT_THAT(service, HasSubstr("\nMimeType=all/allfiles;\n"));
+  EXPECT_THAT(ParseExec(ExecValue(service)), ElementsAre(*system_.Path, "<file>"));
+  EXPECT_NE(std::filesystem::status(serviceMenu).permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none);
+
+  const ContextMenuClickResult off = registration.MnuContextMenuClick();
+  EXPECT_THAT(off.Messages, IsEmpty());
+  EXPECT_EQ(off.Caption, "Turn On Context Menu");
+  EXPECT_FALSE(std::filesystem::exists(dataHome_ / "applications" / "zentara.desktop"));
+  EXPECT_FALSE(std::filesystem::exists(serviceMenu));
+  EXPECT_EQ(ContextMenuCaption(registration), "Turn On Context Menu");
+}
+
+TEST_F(FreedesktopContextMenuTest, WithoutProgramPathNothingHappens) {
+  system_.Path.reset();
+  FreedesktopContextMenuRegistration registration(dataHome_, system_);
+  const ContextMenuClickResult result = registration.MnuContextMenuClick();
+  EXPECT_THAT(result.Messages, IsEmpty());
+  EXPECT_EQ(result.Caption, std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_empty(dataHome_));
+}
+
+TEST_F(FreedesktopContextMenuTest, ReportsAnEntryItCannotCreate) {
+  std::ofstream(dataHome_ / "applications") << "a file where the folder belongs";
+  FreedesktopContextMenuRegistration registration(dataHome_, system_);
+  const ContextMenuClickResult result = registration.MnuContextMenuClick();
+  const std::string entryPath = (dataHome_ / "applications" / "zentara.desktop").string();
+  EXPECT_THAT(result.Messages, ElementsAre(UserMessage{"Unable to create " + entryPath, "Error",
+                                                       MessageIcon::Error, MessageButtons::Ok}));
+  EXPECT_EQ(result.Caption, std::nullopt);
+  EXPECT_EQ(ContextMenuCaption(registration), "Turn On Context Menu");
+}
+
+TEST_F(FreedesktopContextMenuTest, SystemRegistrationFollowsXdgDataHome) {
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+  ::setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
+  const auto registration = SystemContextMenuRegistration();
+  EXPECT_EQ(registration->MnuContextMenuClick().Caption, "Turn Off Context Menu");
+  const std::string entry = ReadFile(dataHome_ / "applications" / "zentara.desktop");
+  const std::vector<std::string> exec = ParseExec(ExecValue(entry));
+  ASSERT_EQ(exec.size(), 2u);
+  EXPECT_EQ(std::filesystem::path(exec[0]), std::filesystem::canonical("/proc/self/exe"));
+  EXPECT_EQ(registration->MnuContextMenuClick().Caption, "Turn On Context Menu");
+  if (saved) {
+    ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+}
+
+}  // namespace
+}  // namespace zentara
