@@ -3,8 +3,8 @@
 namespace zentara {
 
 bool WriteExtensionClassKeys(Registry& registry, std::string_view modulePath) {
-  ScopedRegistryKey classKey(registry, registry.CreateKey(RegistryKey::ClassesRoot,
-                                                          kExtensionClassKey));
+  ScopedRegistryKey classKey(registry,
+                             registry.CreateKey(RegistryKey::ClassesRoot, kExtensionClassKey));
   if (!classKey) return false;
   registry.SetDefaultValue(*classKey, kExtensionDisplayName);
   {
@@ -16,8 +16,8 @@ bool WriteExtensionClassKeys(Registry& registry, std::string_view modulePath) {
   }
   classKey.Close();
 
-  ScopedRegistryKey handlerKey(registry, registry.CreateKey(RegistryKey::ClassesRoot,
-                                                            kExtensionHandlerKey));
+  ScopedRegistryKey handlerKey(registry,
+                               registry.CreateKey(RegistryKey::ClassesRoot, kExtensionHandlerKey));
   if (handlerKey) registry.SetDefaultValue(*handlerKey, kExtensionClassIdText);
   return true;
 }

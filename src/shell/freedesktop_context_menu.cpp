@@ -23,10 +23,13 @@ std::string DesktopEntryText(const std::string& programPath) {
          "Name=Zentara\n"
          "GenericName=PE File Viewer\n"
          "Comment=View the binary information for this file\n"
-         "Exec=" + ExecLine(programPath) + "\n"
+         "Exec=" +
+         ExecLine(programPath) +
+         "\n"
          "Terminal=false\n"
          "Categories=Development;Utility;\n"
-         "MimeType=" + std::string(kExecutableMimeTypes) + "\n";
+         "MimeType=" +
+         std::string(kExecutableMimeTypes) + "\n";
 }
 
 std::string ServiceMenuText(const std::string& programPath) {
@@ -38,7 +41,8 @@ std::string ServiceMenuText(const std::string& programPath) {
          "\n"
          "[Desktop Action OpenWithZentara]\n"
          "Name=Open with Zentara\n"
-         "Exec=" + ExecLine(programPath) + "\n";
+         "Exec=" +
+         ExecLine(programPath) + "\n";
 }
 
 bool WriteTextFile(const std::filesystem::path& path, const std::string& text) {
@@ -85,11 +89,20 @@ std::string DesktopExecArgument(std::string_view argument) {
   std::string escaped;
   for (const char c : quoted) {
     switch (c) {
-      case '\\': escaped += "\\\\"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\t': escaped += "\\t"; break;
-      case '\r': escaped += "\\r"; break;
-      default: escaped += c;
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;

@@ -137,7 +137,7 @@ ContextMenuClickResult WindowsContextMenuRegistration::MnuContextMenuClick() {
     return IsVerbRegistered(layers_.RegistryLayer) ? TurnVerbOff(layers_) : TurnVerbOn(layers_);
   }
   return IsExtensionRegistered(layers_.RegistryLayer) ? TurnExtensionOff(layers_)
-                                                 : TurnExtensionOn(layers_);
+                                                      : TurnExtensionOn(layers_);
 }
 
 }  // namespace zentara

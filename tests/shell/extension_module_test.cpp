@@ -1,3 +1,5 @@
+#include "shell/extension/extension_module.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include "platform/memory/memory_registry.h"
 #include "shell/extension/class_factory.h"
 #include "shell/extension/context_menu_bitmap.h"
-#include "shell/extension/extension_module.h"
 #include "shell/extension/shell_ext.h"
 
 namespace zentara {
@@ -38,7 +39,8 @@ class FakeServices final : public ExtensionServices {
   }
   com::BitmapHandle LoadMenuBitmap() override { return BitmapAvailable ? kBitmap : nullptr; }
   void SetMenuItemBitmaps(com::MenuHandle, com::UInt position, com::BitmapHandle bitmap) override {
-    MenuCalls.push_back("Bitmaps " + std::to_string(position) + (bitmap == kBitmap ? " CTXMENU" : ""));
+    MenuCalls.push_back("Bitmaps " + std::to_string(position) +
+                        (bitmap == kBitmap ? " CTXMENU" : ""));
   }
   std::uint32_t DroppedFileCount(com::GlobalHandle list) override {
     return list == kFileList ? static_cast<std::uint32_t>(Files.size()) : 0;
@@ -108,8 +110,8 @@ class FakeDataObject final : public com::IDataObject {
   com::FormatEtc Asked{};
 };
 
-constexpr com::Guid kOtherClass{0x4c7e21b9, 0x8a30, 0x4f6d,
-                                {0xb2, 0x15, 0x93, 0xe0, 0xc5, 0xa7, 0xd6, 0xe3}};
+constexpr com::Guid kOtherClass{
+    0x4c7e21b9, 0x8a30, 0x4f6d, {0xb2, 0x15, 0x93, 0xe0, 0xc5, 0xa7, 0xd6, 0xe3}};
 
 class ExtensionModuleTest : public ::testing::Test {
  protected:
@@ -161,8 +163,8 @@ class ExtensionModuleTest : public ::testing::Test {
   FakeDataObject data_;
 };
 
-const UserMessage kNoRegistryEntry{"Can't find Zentara registry entry", "Error",
-                                   MessageIcon::Error, MessageButtons::Ok};
+const UserMessage kNoRegistryEntry{"Can't find Zentara registry entry", "Error", MessageIcon::Error,
+                                   MessageButtons::Ok};
 
 UserMessage InformationError(std::string text) {
   return UserMessage{std::move(text), "Error", MessageIcon::Information, MessageButtons::Ok};
@@ -188,8 +190,9 @@ TEST_F(ExtensionModuleTest, ClassRequestNeedsTheProgramPath) {
     EXPECT_EQ(DllGetClassObject(module, kExtensionClassId, com::kIidIClassFactory, &object),
               com::kClassNotAvailable);
     EXPECT_EQ(object, nullptr);
-    EXPECT_THAT(registry.Calls(), ElementsAre(::testing::StartsWith(
-                                      "QueryDefaultValue HKLM\\Software\\Zentara (260)")));
+    EXPECT_THAT(
+        registry.Calls(),
+        ElementsAre(::testing::StartsWith("QueryDefaultValue HKLM\\Software\\Zentara (260)")));
     EXPECT_THAT(services.Messages, ElementsAre(kNoRegistryEntry));
     EXPECT_EQ(module.ObjectCount, 0u);
   }
@@ -398,10 +401,20 @@ TEST_F(ExtensionModuleTest, InvokeCommandRefusals) {
     std::vector<UserMessage> messages;
   };
   const std::vector<Case> cases{
-      {"no file list", static_cast<com::HResult>(0x80040064u), kFileList, {u"x"},
-       static_cast<com::HResult>(0x80040064u), 0, {}},
+      {"no file list",
+       static_cast<com::HResult>(0x80040064u),
+       kFileList,
+       {u"x"},
+       static_cast<com::HResult>(0x80040064u),
+       0,
+       {}},
       {"no global handle", com::kOk, nullptr, {u"x"}, com::kUnexpected, 1, {}},
-      {"empty selection", com::kOk, kFileList, {}, com::kOk, 1,
+      {"empty selection",
+       com::kOk,
+       kFileList,
+       {},
+       com::kOk,
+       1,
        {InformationError("No files selected")}},
   };
   for (const Case& c : cases) {

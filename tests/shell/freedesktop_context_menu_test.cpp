@@ -28,8 +28,11 @@ std::vector<std::string> ParseExec(const std::string& value) {
       continue;
     }
     const char next = value[++i];
-    unescaped += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r'
-                                                                                      : next;
+    unescaped += next == 's'   ? ' '
+                 : next == 'n' ? '\n'
+                 : next == 't' ? '\t'
+                 : next == 'r' ? '\r'
+                               : next;
   }
   std::vector<std::string> arguments;
   std::size_t i = 0;
@@ -82,8 +85,7 @@ TEST(DesktopExecArgument, AnyPathReachesTheProgramUnchanged) {
        {"/usr/bin/zentara", "/opt/my tools/zentara", "/tmp/100% \"real\"/$HOME/`id`/z",
         "/tmp/back\\slash/z", "/tmp/%f/%%/z", "/tmp/tab\there/new\nline/z", "/tmp/'single'/z",
         "/tmp/\xC3\x9C/z"}) {
-    EXPECT_THAT(ParseExec(DesktopExecArgument(path) + " %f"), ElementsAre(path, "<file>"))
-        << path;
+    EXPECT_THAT(ParseExec(DesktopExecArgument(path) + " %f"), ElementsAre(path, "<file>")) << path;
   }
   EXPECT_EQ(DesktopExecArgument("/a b/100%"), "\"/a b/100%%\"");
   EXPECT_EQ(DesktopExecArgument("/a\\$"), "\"/a\\\\\\\\\\\\$\"");
@@ -91,7 +93,8 @@ TEST(DesktopExecArgument, AnyPathReachesTheProgramUnchanged) {
 
 TEST(FreedesktopDataHome, XdgDataHomeWhenAbsoluteElseHome) {
   EXPECT_EQ(FreedesktopDataHome("/data", "/home/u"), std::filesystem::path("/data"));
-  EXPECT_EQ(FreedesktopDataHome("relative", "/home/u"), std::filesystem::path("/home/u/.local/share"));
+  EXPECT_EQ(FreedesktopDataHome("relative", "/home/u"),
+            std::filesystem::path("/home/u/.local/share"));
   EXPECT_EQ(FreedesktopDataHome("", "/home/u"), std::filesystem::path("/home/u/.local/share"));
   EXPECT_EQ(FreedesktopDataHome(std::nullopt, "/home/u"),
             std::filesystem::path("/home/u/.local/share"));
@@ -128,9 +131,10 @@ TEST_F(FreedesktopContextMenuTest, SwitchesTheDesktopAndServiceMenuEntries) {
 
   const std::string entry = ReadFile(dataHome_ / "applications" / "zentara.desktop");
   EXPECT_TRUE(entry.starts_with("[Desktop Entry]\nType=Application\n"));
-  EXPECT_THAT(entry, HasSubstr("\nMimeType=application/x-msdownload;application/x-ms-dos-executable;"
-                               "application/vnd.microsoft.portable-executable;"
-                               "application/x-dosexec;\n"));
+  EXPECT_THAT(entry,
+              HasSubstr("\nMimeType=application/x-msdownload;application/x-ms-dos-executable;"
+                        "application/vnd.microsoft.portable-executable;"
+                        "application/x-dosexec;\n"));
   EXPECT_THAT(ParseExec(ExecValue(entry)), ElementsAre(*system_.Path, "<file>"));
 
   const std::filesystem::path serviceMenu = dataHome_ / "kio" / "servicemenus" / "zentara.desktop";
@@ -170,7 +174,8 @@ TEST_F(FreedesktopContextMenuTest, ReportsAnEntryItCannotCreate) {
 
 TEST_F(FreedesktopContextMenuTest, SystemRegistrationFollowsXdgDataHome) {
   const char* previous = std::getenv("XDG_DATA_HOME");
-  const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+  const std::optional<std::string> saved =
+      previous ? std::optional<std::string>(previous) : std::nullopt;
   ::setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
   const auto registration = SystemContextMenuRegistration();
   EXPECT_EQ(registration->MnuContextMenuClick().Caption, "Turn Off Context Menu");

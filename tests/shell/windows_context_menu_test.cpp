@@ -26,8 +26,7 @@ const UserMessage kModuleFileWarning{
     "Unable to create ztv.dll. There may be previous version already.\nPlease delete the old "
     "version before turning shell extension on.",
     "Warning", MessageIcon::None, MessageButtons::Ok};
-const UserMessage kResourceError{"Resource Error", "Error", MessageIcon::Error,
-                                 MessageButtons::Ok};
+const UserMessage kResourceError{"Resource Error", "Error", MessageIcon::Error, MessageButtons::Ok};
 
 class WindowsContextMenuTest : public ::testing::Test {
  protected:
@@ -81,8 +80,7 @@ TEST(IsNative64BitSystem, OnlyX64ReportedByTheNativeQuery) {
     MemorySystemInfo system;
     if (c.hasNativeQuery) system.Functions = {"kernel32!GetNativeSystemInfo"};
     system.Architecture = c.architecture;
-    EXPECT_EQ(IsNative64BitSystem(system), c.expected)
-        << c.hasNativeQuery << " " << c.architecture;
+    EXPECT_EQ(IsNative64BitSystem(system), c.expected) << c.hasNativeQuery << " " << c.architecture;
     if (!c.hasNativeQuery) {
       EXPECT_THAT(system.Calls(), ElementsAre("HasFunction kernel32!GetNativeSystemInfo"));
     }
@@ -105,7 +103,8 @@ TEST_F(WindowsContextMenuTest, VerbWayTurnsOnWithBothKeysIn64BitView) {
                           "SetDefaultValue HKCR\\*\\shell\\Zentara\\command = "
                           "\"C:\\Tools\\view.exe\" \"%1\"",
                           "CloseKey HKCR\\*\\shell\\Zentara\\command"));
-  EXPECT_EQ(registry_.Value("HKCR\\*\\shell\\Zentara", ""), std::string("Open with &Zentara\0", 19));
+  EXPECT_EQ(registry_.Value("HKCR\\*\\shell\\Zentara", ""),
+            std::string("Open with &Zentara\0", 19));
   EXPECT_EQ(registry_.Value("HKCR\\*\\shell\\Zentara\\command", ""),
             std::string("\"C:\\Tools\\view.exe\" \"%1\"\0", 25));
   // Nothing else: no program path under Software\Zentara, no module file.
@@ -167,9 +166,8 @@ TEST_F(WindowsContextMenuTest, VerbWayHalfWrittenWhenTheCommandKeyFails) {
   // Not reported: the verb key alone already reads as registered.
   EXPECT_THAT(result.Messages, IsEmpty());
   EXPECT_EQ(result.Caption, "Turn Off Context Menu");
-  EXPECT_THAT(registry_.Dump(),
-              ElementsAre("HKCR\\*", "HKCR\\*\\shell", "HKCR\\*\\shell\\Zentara",
-                          "HKCR\\*\\shell\\Zentara @ = Open with &Zentara"));
+  EXPECT_THAT(registry_.Dump(), ElementsAre("HKCR\\*", "HKCR\\*\\shell", "HKCR\\*\\shell\\Zentara",
+                                            "HKCR\\*\\shell\\Zentara @ = Open with &Zentara"));
   EXPECT_EQ(ContextMenuCaption(registration_), "Turn Off Context Menu");
 
   // Turning that half-written entry off removes what is there.
@@ -213,21 +211,19 @@ TEST_F(WindowsContextMenuTest, ExtensionWayTurnsOnInOrder) {
   const std::string classKey = "HKCR\\CLSID\\{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}";
   const std::string serverKey = classKey + "\\InProcServer32";
   const std::string handlerKey = "HKCR\\*\\shellex\\ContextMenuHandlers\\Zentara";
-  EXPECT_THAT(StoreCalls(),
-              ElementsAre("OpenKey " + classKey + " -> failed", "ProgramPath",
-                          "Find VDLL BINFILE", "CreateKey HKLM\\Software\\Zentara",
-                          "SetDefaultValue HKLM\\Software\\Zentara = C:\\Tools\\view.exe",
-                          "CloseKey HKLM\\Software\\Zentara",
-                          "WriteFile C:\\Tools\\ztv.dll (5 bytes)", "CreateKey " + classKey,
-                          "SetDefaultValue " + classKey + " = Zentara Shell Extension",
-                          "CreateKey " + serverKey,
-                          "SetDefaultValue " + serverKey + " = C:\\Tools\\ztv.dll",
-                          "SetStringValue " + serverKey + " ThreadingModel = Apartment",
-                          "CloseKey " + serverKey, "CloseKey " + classKey,
-                          "CreateKey " + handlerKey,
-                          "SetDefaultValue " + handlerKey +
-                              " = {4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}",
-                          "CloseKey " + handlerKey));
+  EXPECT_THAT(
+      StoreCalls(),
+      ElementsAre(
+          "OpenKey " + classKey + " -> failed", "ProgramPath", "Find VDLL BINFILE",
+          "CreateKey HKLM\\Software\\Zentara",
+          "SetDefaultValue HKLM\\Software\\Zentara = C:\\Tools\\view.exe",
+          "CloseKey HKLM\\Software\\Zentara", "WriteFile C:\\Tools\\ztv.dll (5 bytes)",
+          "CreateKey " + classKey, "SetDefaultValue " + classKey + " = Zentara Shell Extension",
+          "CreateKey " + serverKey, "SetDefaultValue " + serverKey + " = C:\\Tools\\ztv.dll",
+          "SetStringValue " + serverKey + " ThreadingModel = Apartment", "CloseKey " + serverKey,
+          "CloseKey " + classKey, "CreateKey " + handlerKey,
+          "SetDefaultValue " + handlerKey + " = {4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}",
+          "CloseKey " + handlerKey));
   EXPECT_EQ(files_.Files().at(kModule), kModuleBytes);
   EXPECT_EQ(registry_.Value(serverKey, "ThreadingModel"), std::string("Apartment\0", 10));
   EXPECT_EQ(registry_.Value(handlerKey, ""),
@@ -257,7 +253,8 @@ TEST_F(WindowsContextMenuTest, ExtensionWayTurnsOffAndKeepsTheProgramPath) {
   // Turning on again records the current program path.
   system_.Path = "E:\\Moved\\view.exe";
   Click();
-  EXPECT_EQ(registry_.Value("HKLM\\Software\\Zentara", ""), std::string("E:\\Moved\\view.exe\0", 18));
+  EXPECT_EQ(registry_.Value("HKLM\\Software\\Zentara", ""),
+            std::string("E:\\Moved\\view.exe\0", 18));
   EXPECT_TRUE(files_.Files().contains("E:\\Moved\\ztv.dll"));
 }
 
@@ -274,8 +271,9 @@ TEST_F(WindowsContextMenuTest, ExtensionWayWithAModuleFileInUse) {
   const ContextMenuClickResult result = Click();
   EXPECT_THAT(result.Messages, ElementsAre(kModuleFileWarning));
   EXPECT_EQ(result.Caption, "Turn Off Context Menu");
-  EXPECT_EQ(registry_.Value("HKCR\\CLSID\\{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}\\InProcServer32", ""),
-            std::string("C:\\Tools\\ztv.dll\0", 17));
+  EXPECT_EQ(
+      registry_.Value("HKCR\\CLSID\\{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}\\InProcServer32", ""),
+      std::string("C:\\Tools\\ztv.dll\0", 17));
   EXPECT_TRUE(registry_.HasKey("HKCR\\*\\shellex\\ContextMenuHandlers\\Zentara"));
 }
 
@@ -300,7 +298,8 @@ TEST_F(WindowsContextMenuTest, ExtensionWayResourceErrorsWriteNothing) {
 TEST_F(WindowsContextMenuTest, ExtensionWayWithoutAnyWriteRights) {
   UseX86();
   registry_.Fail(RegistryOperation::CreateKey, "HKLM\\Software\\Zentara");
-  registry_.Fail(RegistryOperation::CreateKey, "HKCR\\CLSID\\{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}");
+  registry_.Fail(RegistryOperation::CreateKey,
+                 "HKCR\\CLSID\\{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}");
   files_.MakeBusy(kModule);
   const ContextMenuClickResult result = Click();
   EXPECT_THAT(result.Messages, ElementsAre(kModuleFileWarning, kResourceError));
@@ -310,7 +309,8 @@ TEST_F(WindowsContextMenuTest, ExtensionWayWithoutAnyWriteRights) {
 
 TEST_F(WindowsContextMenuTest, ExtensionWayClassKeyFailureKeepsWhatWasWritten) {
   UseX86();
-  registry_.Fail(RegistryOperation::CreateKey, "HKCR\\CLSID\\{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}");
+  registry_.Fail(RegistryOperation::CreateKey,
+                 "HKCR\\CLSID\\{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}");
   const ContextMenuClickResult result = Click();
   EXPECT_THAT(result.Messages, ElementsAre(kResourceError));
   EXPECT_EQ(result.Caption, std::nullopt);
@@ -348,7 +348,8 @@ TEST_F(WindowsContextMenuTest, ExtensionWayDeletesTheModuleOnlyWhenItsPathReads)
       {"no server key", std::nullopt, {}},
       {"empty data", std::string(), {}},
       {"longer than the buffer", std::string(300, 'x') + '\0', {}},
-      {"a path", std::string("D:\\Other Place\\ztv.dll\0", 23),
+      {"a path",
+       std::string("D:\\Other Place\\ztv.dll\0", 23),
        {"DeleteFile D:\\Other Place\\ztv.dll -> failed"}},
   };
   for (const Case& c : cases) {
@@ -377,9 +378,9 @@ TEST_F(WindowsContextMenuTest, ModulePathKeepsTheProgramFolder) {
     files_.Files().clear();
     Click();
     EXPECT_TRUE(files_.Files().contains(c.module)) << c.program;
-    EXPECT_EQ(registry_.Value("HKCR\\CLSID\\{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}\\InProcServer32",
-                              ""),
-              std::string(c.module) + '\0');
+    EXPECT_EQ(
+        registry_.Value("HKCR\\CLSID\\{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}\\InProcServer32", ""),
+        std::string(c.module) + '\0');
     Click();
   }
 }

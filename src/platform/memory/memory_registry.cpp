@@ -57,7 +57,7 @@ MemoryRegistry::Key* MemoryRegistry::Find(const std::string& path) {
 }
 
 void MemoryRegistry::CreatePath(const std::string& path) {
-  for (std::size_t end = path.find('\\'); ; end = path.find('\\', end + 1)) {
+  for (std::size_t end = path.find('\\');; end = path.find('\\', end + 1)) {
     const std::string prefix = path.substr(0, end);
     keys_.try_emplace(Folded(prefix), Key{prefix, {}});
     if (end == std::string::npos) break;
@@ -83,8 +83,7 @@ std::optional<RegistryKey> MemoryRegistry::OpenKey(RegistryKey parent, std::stri
 std::optional<RegistryKey> MemoryRegistry::CreateKey(RegistryKey parent, std::string_view subKey,
                                                      RegistryOptions options) {
   const std::optional<std::string> path = PathOf(parent, subKey);
-  const bool succeeded =
-      path && !Fails(RegistryOperation::CreateKey, *path) && !WriteDenied(*path);
+  const bool succeeded = path && !Fails(RegistryOperation::CreateKey, *path) && !WriteDenied(*path);
   Record("CreateKey " + path.value_or("?") + Describe(options), succeeded);
   if (!succeeded) return std::nullopt;
   CreatePath(*path);
@@ -103,8 +102,8 @@ bool MemoryRegistry::SetValue(RegistryKey key, std::string_view name, std::strin
   const std::optional<std::string> path = PathOf(key, "");
   Key* target = path ? Find(*path) : nullptr;
   const bool isRoot = key == RegistryKey::ClassesRoot || key == RegistryKey::LocalMachine;
-  const bool succeeded = target && !isRoot && !Fails(RegistryOperation::SetValue, *path) &&
-                         !WriteDenied(*path);
+  const bool succeeded =
+      target && !isRoot && !Fails(RegistryOperation::SetValue, *path) && !WriteDenied(*path);
   std::string call = std::string(callName) + " " + path.value_or("?");
   if (!name.empty()) call += " " + std::string(name);
   Record(call + " = " + std::string(text), succeeded);
@@ -119,8 +118,7 @@ bool MemoryRegistry::SetDefaultValue(RegistryKey key, std::string_view text) {
   return SetValue(key, "", text, "SetDefaultValue");
 }
 
-bool MemoryRegistry::SetStringValue(RegistryKey key, std::string_view name,
-                                    std::string_view text) {
+bool MemoryRegistry::SetStringValue(RegistryKey key, std::string_view name, std::string_view text) {
   return SetValue(key, name, text, "SetStringValue");
 }
 
@@ -136,8 +134,8 @@ std::optional<RegistryText> MemoryRegistry::QueryDefaultValue(RegistryKey parent
       result = RegistryText{"", 1};
     } else if (value->second.second.size() <= bufferSize) {
       const std::string& bytes = value->second.second;
-      result = RegistryText{bytes.substr(0, bytes.find('\0')),
-                            static_cast<std::uint32_t>(bytes.size())};
+      result =
+          RegistryText{bytes.substr(0, bytes.find('\0')), static_cast<std::uint32_t>(bytes.size())};
     }
   }
   Record("QueryDefaultValue " + path.value_or("?") + " (" + std::to_string(bufferSize) + ")",
@@ -147,16 +145,14 @@ std::optional<RegistryText> MemoryRegistry::QueryDefaultValue(RegistryKey parent
 
 bool MemoryRegistry::DeleteKey(RegistryKey parent, std::string_view subKey, RegistryView view) {
   const std::optional<std::string> path = PathOf(parent, subKey);
-  bool succeeded = path && Find(*path) && !Fails(RegistryOperation::DeleteKey, *path) &&
-                   !WriteDenied(*path);
+  bool succeeded =
+      path && Find(*path) && !Fails(RegistryOperation::DeleteKey, *path) && !WriteDenied(*path);
   if (succeeded) {
     const std::string prefix = Folded(*path) + "\\";
     const auto next = keys_.lower_bound(prefix);
     succeeded = next == keys_.end() || !next->first.starts_with(prefix);
   }
-  Record("DeleteKey " + path.value_or("?") +
-             Describe({RegistryAccess::Default, view}),
-         succeeded);
+  Record("DeleteKey " + path.value_or("?") + Describe({RegistryAccess::Default, view}), succeeded);
   if (succeeded) keys_.erase(Folded(*path));
   return succeeded;
 }
@@ -172,13 +168,9 @@ void MemoryRegistry::Fail(RegistryOperation operation, std::string_view path) {
   failures_.insert({operation, Folded(path)});
 }
 
-void MemoryRegistry::DenyWriteAccess(std::string_view path) {
-  writeDenied_.insert(Folded(path));
-}
+void MemoryRegistry::DenyWriteAccess(std::string_view path) { writeDenied_.insert(Folded(path)); }
 
-bool MemoryRegistry::HasKey(std::string_view path) const {
-  return keys_.contains(Folded(path));
-}
+bool MemoryRegistry::HasKey(std::string_view path) const { return keys_.contains(Folded(path)); }
 
 std::optional<std::string> MemoryRegistry::Value(std::string_view path,
                                                  std::string_view name) const {

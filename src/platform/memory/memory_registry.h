@@ -56,7 +56,8 @@ class MemoryRegistry final : public Registry {
  private:
   struct Key {
     std::string Path;
-    std::map<std::string, std::pair<std::string, std::string>> Values;  // folded name -> name, bytes
+    std::map<std::string, std::pair<std::string, std::string>>
+        Values;  // folded name -> name, bytes
   };
 
   std::optional<std::string> PathOf(RegistryKey parent, std::string_view subKey) const;

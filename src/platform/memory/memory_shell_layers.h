@@ -61,7 +61,8 @@ class MemorySystemInfo final : public SystemInfo {
 // Program resources that the test sets, by type and name.
 class MemoryProgramResources final : public ProgramResources {
  public:
-  explicit MemoryProgramResources(std::vector<std::string>* journal = nullptr) : journal_(journal) {}
+  explicit MemoryProgramResources(std::vector<std::string>* journal = nullptr)
+      : journal_(journal) {}
 
   std::optional<std::vector<std::uint8_t>> Find(std::string_view type,
                                                 std::string_view name) override;

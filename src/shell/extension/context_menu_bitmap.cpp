@@ -8,6 +8,7 @@ namespace {
 
 // Top row first. '.' menu background, 'W' window frame, 'T' title bar, 'c' window body,
 // 'G' the glass's rim, 'L' the lens, 'H' the handle.
+// clang-format off
 constexpr std::array<std::string_view, kContextMenuBitmapSide> kPicture{
     "................",
     "WWWWWWWWWWWW....",
@@ -26,6 +27,7 @@ constexpr std::array<std::string_view, kContextMenuBitmapSide> kPicture{
     "...........HH...",
     "............HH..",
 };
+// clang-format on
 
 struct Colour {
   std::uint8_t Red, Green, Blue;
@@ -33,13 +35,20 @@ struct Colour {
 
 constexpr Colour ColourOf(char code) {
   switch (code) {
-    case 'W': return {0x1F, 0x3F, 0x8F};
-    case 'T': return {0x3A, 0x6F, 0xD8};
-    case 'c': return {0xE8, 0xF0, 0xFF};
-    case 'G': return {0x40, 0x40, 0x40};
-    case 'L': return {0xBF, 0xE6, 0xFF};
-    case 'H': return {0x8B, 0x5A, 0x2B};
-    default: return {0xFF, 0xFF, 0xFF};
+    case 'W':
+      return {0x1F, 0x3F, 0x8F};
+    case 'T':
+      return {0x3A, 0x6F, 0xD8};
+    case 'c':
+      return {0xE8, 0xF0, 0xFF};
+    case 'G':
+      return {0x40, 0x40, 0x40};
+    case 'L':
+      return {0xBF, 0xE6, 0xFF};
+    case 'H':
+      return {0x8B, 0x5A, 0x2B};
+    default:
+      return {0xFF, 0xFF, 0xFF};
   }
 }
 

@@ -103,13 +103,19 @@ com::HResult TShellExt::QueryContextMenu(com::MenuHandle menu, com::UInt positio
 com::HResult TShellExt::GetCommandString(com::UIntPtr, com::UInt kind, com::UInt*, char* buffer,
                                          com::UInt bufferSize) {
   switch (kind) {
-    case com::kVerbAnsi: return CopyText(kExtensionVerbAnsi, buffer, bufferSize);
-    case com::kHelpTextAnsi: return CopyText(kExtensionHelpAnsi, buffer, bufferSize);
-    case com::kVerbWide: return CopyText(kExtensionVerbWide, buffer, bufferSize);
-    case com::kHelpTextWide: return CopyText(kExtensionHelpWide, buffer, bufferSize);
+    case com::kVerbAnsi:
+      return CopyText(kExtensionVerbAnsi, buffer, bufferSize);
+    case com::kHelpTextAnsi:
+      return CopyText(kExtensionHelpAnsi, buffer, bufferSize);
+    case com::kVerbWide:
+      return CopyText(kExtensionVerbWide, buffer, bufferSize);
+    case com::kHelpTextWide:
+      return CopyText(kExtensionHelpWide, buffer, bufferSize);
     case com::kValidateAnsi:
-    case com::kValidateWide: return com::kOk;
-    default: return com::kInvalidArgument;
+    case com::kValidateWide:
+      return com::kOk;
+    default:
+      return com::kInvalidArgument;
   }
 }
 
