@@ -31,4 +31,11 @@ class ApplicationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The application's error report for an error's text: error icon, the application's title, a full
+// stop added when the text lacks one.
+inline UserMessage ErrorReportMessage(std::string text) {
+  if (text.empty() || text.back() != '.') text.push_back('.');
+  return {std::move(text), kApplicationTitle, MessageIcon::Error, MessageButtons::Ok};
+}
+
 }  // namespace zentara

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+namespace zentara {
+
+// The colours the pages use to tell captions, derived words and flags apart.
+inline const QColor kCaptionColor{0x00, 0x00, 0xFF};  // field captions
+inline const QColor kDerivedColor{0x00, 0x80, 0x00};  // machine, magic, date, managed-code labels
+inline const QColor kFlagColor{0x80, 0x00, 0x00};     // section check boxes
+inline const QColor kActiveTabColor{0x00, 0x80, 0x00};
+
+void SetTextColor(QWidget& widget, const QColor& color);
+// Numbers line up in a fixed-pitch font.
+QFont NumberFont();
+// The face of the section pages' labels and check boxes.
+QFont SectionPageFont();
+
+// The program's look: one style and palette on every platform.
+void ApplyApplicationStyle();
+
+}  // namespace zentara

@@ -1,0 +1,30 @@
+#pragma once
+
+class QLabel;
+class QStatusBar;
+class QTabWidget;
+class QTreeView;
+class QWidget;
+
+namespace zentara {
+
+class FieldWidgets;
+
+struct DirectoryPageWidgets {
+  QTabWidget* PageControlDirectory = nullptr;
+  QWidget* TabExport = nullptr;
+  QWidget* TabImport = nullptr;
+  QTreeView* ListViewExp = nullptr;
+  QTreeView* ListViewImp1 = nullptr;
+  QTreeView* ListViewImp2 = nullptr;
+  QStatusBar* StatusBarImport = nullptr;
+  QLabel* StatusBarImportPanel = nullptr;  // the bar's one right-aligned panel
+  QLabel* LabelCSharp = nullptr;
+};
+
+// The "Data Directory" tab: the Export and Import pages with their header rows and lists.
+QWidget* BuildDataDirectoryPage(FieldWidgets& fields, DirectoryPageWidgets& out);
+// The "Data Directory Table Dump" tab: sixteen rows of address, size and file offset.
+QWidget* BuildDirectoryDumpPage(FieldWidgets& fields, DirectoryPageWidgets& out);
+
+}  // namespace zentara

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/directory_pages.h"
+#include "app/handler_boundary.h"
+#include "app/field_widgets.h"
+#include "app/header_pages.h"
+#include "app/main_menu.h"
+#include "image/byte_source.h"
+#include "image/loaded_image.h"
+#include "image/reader.h"
+
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace zentara {
+
+class Dialogs;
+class FlagCheckBox;
+class SectionPage;
+class SectionTabWidget;
+class TFrmAbout;
+class TFrmEdit;
+class TFrmHex;
+class TFrmStrings;
+
+// The windows that start-up creates after the main window and keeps for the program's life.
+struct SecondaryWindows {
+  TFrmAbout* FrmAbout = nullptr;
+  TFrmHex* FrmHex = nullptr;
+  TFrmEdit* FrmEdit = nullptr;
+  TFrmStrings* FrmStrings = nullptr;
+};
+
+// The main window. It owns the open file, the loaded image and the section pages; its pages'
+// boxes are the working copy of the header.
+class TFrmView final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TFrmView(Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TFrmView() override;
+
+  void AttachSecondaryWindows(const SecondaryWindows& windows) { windows_ = windows; }
+  void SetPendingCommandLineFile(std::optional<QString> path) {
+    pendingCommandLineFile_ = std::move(path);
+  }
+
+  // Event handlers.
+  void FormActivate();
+  void MnuOpenClick();
+  void MnuCloseFileClick();
+  void MnuExitClick();
+  void MnuAboutClick();
+  void MnuHexViewClick();
+  void MnuSaveClick();
+  void EdCharChange(QLineEdit& box);
+  void CheckBoxExecMouseUp(FlagCheckBox& box);
+  void EdDateStampChange();
+
+  // True while the fields show hexadecimal text: the check mark of Convert > Hex.
+  bool HexMode() const;
+
+  // What the other parts of the window read.
+  const LoadedImage* Image() const { return image_ ? &*image_ : nullptr; }
+  ByteSource* FileStream() const { return fileStream_.get(); }
+  int SectionPageCount() const { return static_cast<int>(sectionPages_.size()); }
+  SectionPage& Section(int index) const { return *sectionPages_[index]; }
+  FieldWidgets& Fields() { return fields_; }
+  const SecondaryWindows& Windows() const { return windows_; }
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  // Runs a handler inside the application's error report.
+  template <typename Handler>
+  void Guarded(Handler&& handler);
+
+  void BuildPageTree();
+  void ConnectHandlers();
+
+  // Loading (frm_view_load.cpp).
+  // Shows what the reader found and tells every message of the load; false when the file is not
+  // to stay open.
+  bool ShowLoadedImage(const ReadResult& result);
+  void ShowMzPage(const LoadedImage& image);
+  void ShowPePages(const LoadedImage& image);
+  void BuildSectionPages(const LoadedImage& image);
+  void ResetDirectoryBoxes();
+  void SetTabsShown(bool mz, bool pe);
+  bool PeTabShown() const;
+
+  // Puts a text into a box that has a change reaction; the reaction runs also when the text is
+  // the one the box already holds.
+  void WriteBoxWithReaction(QLineEdit& box, const QString& text);
+
+  // Field reactions (frm_view_fields.cpp).
+  void SetFileFlagTicks(std::uint16_t characteristics);
+  void SetSectionFlagTicks(SectionPage& page, std::uint32_t characteristics);
+  bool HasChangeReaction(const QLineEdit& box) const;
+  QLineEdit& EdChar() const;
+  QLineEdit& EdDateStamp() const;
+
+  Dialogs& dialogs_;
+  SecondaryWindows windows_;
+  MainMenuActions actions_;
+  FieldWidgets fields_;
+  HeaderPageWidgets header_;
+  DirectoryPageWidgets directory_;
+
+  QTabWidget* pageControl1_ = nullptr;
+  QWidget* tabMz_ = nullptr;
+  QWidget* tabPe_ = nullptr;
+  QTabWidget* pageControlOption_ = nullptr;
+  QWidget* tabStandard_ = nullptr;
+  SectionTabWidget* pageControl3_ = nullptr;
+  QPushButton* butView_ = nullptr;
+  std::vector<SectionPage*> sectionPages_;
+
+  std::optional<QString> pendingCommandLineFile_;
+  bool pendingOpenScheduled_ = false;
+  QString openDialogFileName_;
+
+  std::unique_ptr<ByteSource> fileStream_;
+  std::optional<LoadedImage> image_;
+
+  bool suppressChangeReaction_ = false;
+  bool convertCheckOnly_ = false;
+  bool convertCheckPassed_ = false;
+};
+
+template <typename Handler>
+void TFrmView::Guarded(Handler&& handler) {
+  RunHandler(dialogs_, this, std::forward<Handler>(handler));
+}
+
+}  // namespace zentara

@@ -1,0 +1,140 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include "app/dialogs.h"
+#include "app/field_edit.h"
+#include "app/flag_check_box.h"
+#include "app/frm_view.h"
+#include "app/section_pages.h"
+#include "fields/field_text.h"
+#include "fields/header_labels.h"
+#include "image/validation.h"
+
+namespace zentara {
+namespace {
+
+QString LoadText(std::uint64_t value) { return QString::fromStdString(LoadDecimalText(value)); }
+
+}  // namespace
+
+bool TFrmView::ShowLoadedImage(const ReadResult& result) {
+  const LoadedImage& image = *image_;
+  const auto tellMessages = [&] {
+    for (const UserMessage& message : result.Messages) dialogs_.ShowMessage(this, message);
+  };
+  switch (result.Outcome) {
+    case LoadOutcome::NotExecutable:
+      tellMessages();
+      return false;
+    case LoadOutcome::DosExecutable:
+    case LoadOutcome::NoPeSignature:
+    case LoadOutcome::Ne:
+    case LoadOutcome::Le:
+      ShowMzPage(image);
+      SetTabsShown(true, false);
+      tellMessages();
+      return true;
+    case LoadOutcome::NoSections:
+    case LoadOutcome::TooManySections:
+    case LoadOutcome::Rom:
+    case LoadOutcome::UnknownMagic:
+      ShowMzPage(image);
+      SetTabsShown(true, false);
+      tellMessages();
+      MnuCloseFileClick();
+      return false;
+    case LoadOutcome::Loaded:
+      break;
+  }
+  ShowMzPage(image);
+  ShowPePages(image);
+  SetTabsShown(true, true);
+  tellMessages();
+  if (result.Validation && !result.Validation->Passed &&
+      dialogs_.ShowMessage(this, ContinueLoadingQuestion()) != DialogAnswer::Yes) {
+    MnuCloseFileClick();
+    return false;
+  }
+  return true;
+}
+
+void TFrmView::ShowMzPage(const LoadedImage& image) {
+  const auto table = HeaderFieldTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!IsPeField(table[i])) fields_.SetText(i, LoadText(LoadedFieldValue(image, table[i])));
+  }
+}
+
+void TFrmView::ShowPePages(const LoadedImage& image) {
+  directory_.StatusBarImportPanel->clear();
+  const auto table = HeaderFieldTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!IsPeField(table[i])) continue;
+    const QString text = LoadText(LoadedFieldValue(image, table[i]));
+    auto* edit = qobject_cast<QLineEdit*>(fields_.Widget(i));
+    if (edit && HasChangeReaction(*edit)) {
+      WriteBoxWithReaction(*edit, text);
+    } else {
+      fields_.SetText(i, text);
+    }
+  }
+
+  header_.LabelMachineType->setText(
+      QString::fromStdString(MachineName(static_cast<std::uint16_t>(image.Value(HeaderField::Machine)))));
+  const bool wide = image.IsPe32Plus;
+  pageControl1_->setTabText(pageControl1_->indexOf(tabPe_), QString::fromStdString(PeTabCaption(wide)));
+  header_.LabelMagic->setText(QString::fromStdString(MagicLabel(wide)));
+  const std::size_t magic = FieldWidgets::IndexOf("EdMagic");
+  fields_.Widget(magic)->setToolTip(QString::fromStdString(MagicHint(wide)));
+  const std::size_t baseOfData = FieldWidgets::IndexOf("EdBaseData");
+  fields_.Widget(baseOfData)->setVisible(!wide);
+  fields_.Caption(baseOfData)->setVisible(!wide);
+
+  header_.MetroApp->setText(QString::fromStdString(
+      MetroLabel(static_cast<std::uint16_t>(image.Value(HeaderField::DllCharacteristics)))));
+  fields_.Widget(FieldWidgets::IndexOf("EdSubsystem"))
+      ->setToolTip(QString::fromStdString(
+          SubsystemHint(static_cast<std::uint16_t>(image.Value(HeaderField::Subsystem)))));
+  directory_.LabelCSharp->setText(QString::fromStdString(ManagedCodeLabel(image)));
+  BuildSectionPages(image);
+}
+
+void TFrmView::BuildSectionPages(const LoadedImage& image) {
+  const auto fields = SectionFieldTable();
+  for (std::size_t i = 0; i < image.SectionCount; ++i) {
+    const SectionHeader& header = image.Sections[i];
+    auto* page = new SectionPage;
+    page->setObjectName(QStringLiteral("SectionPage%1").arg(i));
+    const std::string name = header.Name();
+    QString caption = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    if (image.EntryPointSection == i) caption += QStringLiteral("  *");
+    for (int k = 0; k < kSectionBoxCount; ++k) {
+      page->Boxes[k]->setText(LoadText(header.Value(fields[k].Field)));
+    }
+    SetSectionFlagTicks(*page, header.Value(HeaderField::SectionCharacteristics));
+
+    // Attached only now, so that filling the page did not run it.
+    FieldEdit* characteristics = page->Boxes[kSectionCharacteristicsBox];
+    connect(characteristics, &QLineEdit::textChanged, this,
+            [this, characteristics] { Guarded([&] { EdCharChange(*characteristics); }); });
+    for (FlagCheckBox* flag : page->Flags) {
+      connect(flag, &FlagCheckBox::TickChangedByMouse, this,
+              [this, flag] { Guarded([&] { CheckBoxExecMouseUp(*flag); }); });
+    }
+    pageControl3_->AddSectionPage(page, caption);
+    sectionPages_.push_back(page);
+  }
+}
+
+void TFrmView::ResetDirectoryBoxes() {
+  const auto table = HeaderFieldTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const bool exportBox = table[i].Page == FieldPage::Export && !table[i].IsLabel;
+    if (exportBox || table[i].Source == ValueSource::DirectoryFileOffset) {
+      fields_.SetText(i, QStringLiteral("0"));
+    }
+  }
+}
+
+}  // namespace zentara

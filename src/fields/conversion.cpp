@@ -1,0 +1,40 @@
+#include "fields/conversion.h"
+
+#include "fields/field_text.h"
+
+namespace zentara {
+
+UserMessage ReportInvalidInteger() { return PlainMessage("Invalid Integer value."); }
+
+UserMessage ReportInvalidHex() { return PlainMessage("Invalid Hex value."); }
+
+ConversionResult ConvertFields(std::span<const ConversionField> fields, bool hexMode,
+                               bool checkOnly) {
+  const auto isValid = hexMode ? IsHexText : IsDecimalText;
+  for (const ConversionField& field : fields) {
+    if (field.Validated && !isValid(field.Text)) {
+      return {hexMode ? ReportInvalidHex() : ReportInvalidInteger(), {}};
+    }
+  }
+  if (checkOnly) return {};
+
+  std::vector<std::int64_t> values;
+  values.reserve(fields.size());
+  for (const ConversionField& field : fields) {
+    try {
+      values.push_back(ParseFieldText(field.Text, ConversionParseWidth(field.Class), hexMode));
+    } catch (const ApplicationError& error) {
+      return {ErrorReportMessage(error.what()), {}};
+    }
+  }
+
+  ConversionResult result;
+  result.NewTexts.reserve(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    result.NewTexts.push_back(hexMode ? DecimalFieldText(values[i])
+                                      : HexFieldText(values[i], fields[i].Class));
+  }
+  return result;
+}
+
+}  // namespace zentara

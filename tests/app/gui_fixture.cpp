@@ -1,0 +1,68 @@
+#include "app/gui_fixture.h"
+
+#include <QFile>
+#include <QTest>
+#include <stdexcept>
+
+#include "app/start_up.h"
+
+namespace zentara::testing {
+namespace {
+
+template <typename T>
+T& Find(const QObject& root, const char* name) {
+  T* found = root.findChild<T*>(QString::fromLatin1(name));
+  if (!found) throw std::runtime_error(std::string("no control named ") + name);
+  return *found;
+}
+
+}  // namespace
+
+GuiFixture::GuiFixture() : View(CreateApplicationWindows(Dialogs)) { View->show(); }
+
+GuiFixture::~GuiFixture() = default;
+
+QString GuiFixture::WriteFile(const std::vector<std::uint8_t>& bytes, const QString& name) {
+  const QString path = folder_.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    throw std::runtime_error("cannot write the fixture file");
+  }
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  return path;
+}
+
+void GuiFixture::Open(const QString& path) {
+  Dialogs.FilesToOpen.push_back(path);
+  Trigger("MnuOpen");
+}
+
+void GuiFixture::Trigger(const char* actionName) { Action(actionName).trigger(); }
+
+QLineEdit& GuiFixture::Edit(const char* name) const { return Find<QLineEdit>(*View, name); }
+QLabel& GuiFixture::Label(const char* name) const { return Find<QLabel>(*View, name); }
+QAction& GuiFixture::Action(const char* name) const { return Find<QAction>(*View, name); }
+QCheckBox& GuiFixture::CheckBox(const char* name) const { return Find<QCheckBox>(*View, name); }
+QTabWidget& GuiFixture::PageControl(const char* name) const {
+  return Find<QTabWidget>(*View, name);
+}
+
+bool GuiFixture::TabShown(const char* pageControl, const char* tab) const {
+  QTabWidget& control = PageControl(pageControl);
+  return control.isTabVisible(control.indexOf(&Find<QWidget>(control, tab)));
+}
+
+QString GuiFixture::TabCaption(const char* pageControl, const char* tab) const {
+  QTabWidget& control = PageControl(pageControl);
+  return control.tabText(control.indexOf(&Find<QWidget>(control, tab)));
+}
+
+SectionTabWidget& GuiFixture::Sections() const { return Find<SectionTabWidget>(*View, "PageControl3"); }
+
+void GuiFixture::Type(QLineEdit& box, const QString& text) {
+  box.setFocus();
+  box.selectAll();
+  QTest::keyClicks(&box, text);
+}
+
+}  // namespace zentara::testing

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/frm_view.h"
+#include "app/scripted_dialogs.h"
+#include "app/section_pages.h"
+
+namespace zentara::testing {
+
+// The program's windows with scripted dialogs, and a folder for the crafted files they open.
+class GuiFixture {
+ public:
+  GuiFixture();
+  ~GuiFixture();
+
+  // Writes a crafted file into the fixture's folder and returns its path.
+  QString WriteFile(const std::vector<std::uint8_t>& bytes, const QString& name = "image.exe");
+  // Opens a file through File > Open and the (scripted) open dialog.
+  void Open(const QString& path);
+  void OpenBytes(const std::vector<std::uint8_t>& bytes) { Open(WriteFile(bytes)); }
+  void Trigger(const char* actionName);
+
+  QLineEdit& Edit(const char* name) const;
+  QLabel& Label(const char* name) const;
+  QAction& Action(const char* name) const;
+  QCheckBox& CheckBox(const char* name) const;
+  QTabWidget& PageControl(const char* name) const;
+  bool TabShown(const char* pageControl, const char* tab) const;
+  QString TabCaption(const char* pageControl, const char* tab) const;
+  SectionTabWidget& Sections() const;
+  // Types text into a box as the user would, replacing what it held.
+  void Type(QLineEdit& box, const QString& text);
+  void Type(const char* box, const QString& text) { Type(Edit(box), text); }
+
+  ScriptedDialogs Dialogs;
+  std::unique_ptr<TFrmView> View;
+
+ private:
+  QTemporaryDir folder_;
+};
+
+}  // namespace zentara::testing

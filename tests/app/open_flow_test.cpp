@@ -1,0 +1,256 @@
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+#include "app/gui_fixture.h"
+#include "app/message_printing.h"
+#include "app/start_up.h"
+#include "support/pe_builder.h"
+
+namespace zentara::testing {
+namespace {
+
+constexpr const char* kDos = "The file does not have PE header. It's a DOS executable file";
+
+std::vector<std::uint8_t> Mz(std::size_t size, std::uint32_t lfanew) {
+  std::vector<std::uint8_t> bytes(size, 0);
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  for (int i = 0; i < 4; ++i) bytes[60 + i] = static_cast<std::uint8_t>(lfanew >> (8 * i));
+  return bytes;
+}
+
+std::vector<std::uint8_t> MzWithSignature(const char* signature) {
+  std::vector<std::uint8_t> bytes = Mz(256, 128);
+  for (int i = 0; signature[i] != '\0'; ++i) bytes[128 + i] = static_cast<std::uint8_t>(signature[i]);
+  return bytes;
+}
+
+PeBuilder ValidPe32() {
+  return PeBuilder::Pe32().AddLaidOutSection(".text", 0x1800, 0x1800).EntryPoint(0x1010);
+}
+
+enum class Kept { No, Mz, Pe };
+
+struct OutcomeCase {
+  const char* Name;
+  std::function<std::vector<std::uint8_t>()> File;
+  std::vector<DialogAnswer> Answers;
+  std::vector<UserMessage> Messages;
+  Kept State;
+};
+
+UserMessage Plain(const char* text) { return PlainMessage(text); }
+
+const std::vector<OutcomeCase>& OutcomeCases() {
+  static const std::vector<OutcomeCase> cases = {
+      {"not executable", [] { return std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}; }, {},
+       {Plain("File is not executable. It has no MZ header.")}, Kept::No},
+      {"DOS, too short", [] { return Mz(96, 64); }, {}, {Plain(kDos)}, Kept::Mz},
+      {"DOS, no PE signature", [] { return Mz(200, 128); }, {}, {Plain(kDos)}, Kept::Mz},
+      {"NE", [] { return MzWithSignature("NE"); }, {}, {Plain("This is NE(16 bit windows) file.")},
+       Kept::Mz},
+      {"LE", [] { return MzWithSignature("LE"); }, {},
+       {Plain("This is LE(16 bit windows VXD) file.")}, Kept::Mz},
+      {"no sections", [] { return PeBuilder::Pe32().Build(); }, {},
+       {Plain("File contains No sections. File might be corrupted.")}, Kept::No},
+      {"97 sections", [] { return ValidPe32().NumberOfSections(97).Build(); }, {},
+       {Plain("There is more than 96 sections. File might be corrupted.")}, Kept::No},
+      {"ROM", [] { return ValidPe32().Magic(0x107).Build(); }, {},
+       {Plain("This is ROM file. Zentara does not support ROM format.")}, Kept::No},
+      {"unknown magic", [] { return ValidPe32().Magic(0x999).Build(); }, {},
+       {Plain("This is Unknown PE file. Zentara does not understand the format and will not "
+              "load PE header.")},
+       Kept::No},
+      {"valid PE32", [] { return ValidPe32().Build(); }, {}, {}, Kept::Pe},
+      {"valid PE32+",
+       [] {
+         return PeBuilder::Pe32Plus().AddLaidOutSection(".text", 0x1800, 0x1800).Build();
+       },
+       {}, {}, Kept::Pe},
+      {"invalid, answered No", [] { return ValidPe32().Machine(0).Build(); },
+       {DialogAnswer::No},
+       {Plain("Not a valid PE file. Header machine field is zero"), ContinueLoadingQuestion()},
+       Kept::No},
+      {"invalid, answered Yes", [] { return ValidPe32().Machine(0).Build(); },
+       {DialogAnswer::Yes},
+       {Plain("Not a valid PE file. Header machine field is zero"), ContinueLoadingQuestion()},
+       Kept::Pe},
+  };
+  return cases;
+}
+
+class OpenFlowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void EveryOutcome_data() {
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < OutcomeCases().size(); ++i) {
+      QTest::newRow(OutcomeCases()[i].Name) << static_cast<int>(i);
+    }
+  }
+
+  void EveryOutcome() {
+    QFETCH(int, index);
+    const OutcomeCase& c = OutcomeCases()[index];
+    GuiFixture gui;
+    gui.Dialogs.Answers.assign(c.Answers.begin(), c.Answers.end());
+    const QString path = gui.WriteFile(c.File());
+    gui.Open(path);
+
+    QCOMPARE(gui.Dialogs.Messages(), c.Messages);
+    for (const ShownMessage& message : gui.Dialogs.Shown) {
+      QCOMPARE(message.Owner, static_cast<QWidget*>(gui.View.get()));
+    }
+
+    const bool open = c.State != Kept::No;
+    QCOMPARE(gui.View->windowTitle(),
+             open ? QStringLiteral("Zentara  -  [") + path + QStringLiteral("]")
+                  : QStringLiteral("Zentara"));
+    QCOMPARE(gui.TabShown("PageControl1", "TabMZ"), open);
+    QCOMPARE(gui.TabShown("PageControl1", "TabPE"), c.State == Kept::Pe);
+    QCOMPARE(gui.Action("MnuOpen").isEnabled(), !open);
+    QCOMPARE(gui.Action("MnuCloseFile").isEnabled(), open);
+    QCOMPARE(gui.Action("MnuHexView").isEnabled(), open);
+    QCOMPARE(gui.Action("MnuHexView").isChecked(), open);
+    QCOMPARE(gui.Action("MnuSave").isEnabled(), open);
+    QCOMPARE(gui.View->FileStream() != nullptr, open);
+    QCOMPARE(gui.Sections().count(), c.State == Kept::Pe ? 1 : 0);
+    // A refused load never leaves the window half shown: the MZ boxes are empty again.
+    if (!open) QCOMPARE(gui.Edit("EdLastPage").text(), QString());
+  }
+
+  void SaveStaysOffWhenThePeHeaderStartsInsideTheMzHeader() {
+    GuiFixture gui;
+    gui.Dialogs.Answers.push_back(DialogAnswer::Yes);  // whatever the rules say of it
+    // At 0x20 the optional header's SizeOfCode lies over e_lfanew, so it must say 0x20 as well.
+    gui.OpenBytes(ValidPe32().PeHeaderOffset(0x20).SetOptional(4, 4, 0x20).Build());
+    QVERIFY(gui.TabShown("PageControl1", "TabPE"));
+    QVERIFY(gui.Action("MnuCloseFile").isEnabled());
+    QVERIFY(!gui.Action("MnuSave").isEnabled());
+  }
+
+  void PagesAppearOnlyWithTheFirstFile() {
+    GuiFixture gui;
+    auto& pages = gui.PageControl("PageControl1");
+    QVERIFY(pages.isHidden());
+    gui.OpenBytes({'x'});
+    QVERIFY(pages.isHidden());
+    gui.OpenBytes(Mz(96, 64));
+    QVERIFY(!pages.isHidden());
+    QVERIFY(!gui.PageControl("PageControlDirectory").isHidden());
+  }
+
+  void CannotOpenAMissingFile() {
+    GuiFixture gui;
+    gui.Open(QStringLiteral("/nonexistent/folder/file.exe"));
+    QCOMPARE(gui.Dialogs.Messages(),
+             (std::vector<UserMessage>{{"Can't open file /nonexistent/folder/file.exe", "Zentara",
+                                        MessageIcon::Error, MessageButtons::Ok}}));
+    QCOMPARE(gui.View->windowTitle(), QStringLiteral("Zentara"));
+    QVERIFY(gui.Action("MnuOpen").isEnabled());
+  }
+
+  void AFileHeldOpenElsewhereCannotBeOpened() {
+    GuiFixture first;
+    const QString path = first.WriteFile(ValidPe32().Build());
+    first.Open(path);
+    QVERIFY(first.View->FileStream());
+    GuiFixture second;
+    second.Open(path);
+    QCOMPARE(second.Dialogs.Messages().size(), std::size_t{1});
+    QCOMPARE(second.Dialogs.Messages()[0].Text, "Can't open file " + path.toStdString());
+    first.Trigger("MnuCloseFile");
+    second.Open(path);
+    QVERIFY(second.View->FileStream());
+  }
+
+  void CancellingTheOpenDialogChangesNothing() {
+    GuiFixture gui;
+    gui.Trigger("MnuOpen");
+    QVERIFY(gui.Dialogs.Shown.empty());
+    QCOMPARE(gui.Dialogs.OpenDialogFileNames.size(), std::size_t{1});
+    QVERIFY(gui.Action("MnuOpen").isEnabled());
+  }
+
+  void AReadOnlyFileOpensAndLosesItsReadOnlyState() {
+    GuiFixture gui;
+    const QString path = gui.WriteFile({'n', 'o'});
+    QFile::setPermissions(path, QFile::ReadOwner);
+    gui.Open(path);
+    QVERIFY(QFile::permissions(path) & QFile::WriteOwner);
+  }
+
+  void TheCommandLineFileOpensOnTheFirstActivation() {
+    GuiFixture gui;
+    const QString path = gui.WriteFile(ValidPe32().Build(), QStringLiteral("quoted.exe"));
+    gui.View->SetPendingCommandLineFile(QStringLiteral("\"") + path + QStringLiteral("\""));
+    gui.View->FormActivate();
+    QCOMPARE(gui.View->FileStream(), nullptr);  // not before the pause
+    QTRY_VERIFY(gui.View->FileStream() != nullptr);
+    QCOMPARE(gui.View->windowTitle(), QStringLiteral("Zentara  -  [") + path + QStringLiteral("]"));
+    QVERIFY(gui.Dialogs.OpenDialogFileNames.empty());
+    // Consumed: later activations open nothing.
+    gui.Trigger("MnuCloseFile");
+    gui.View->FormActivate();
+    QTest::qWait(150);
+    QCOMPARE(gui.View->FileStream(), nullptr);
+    // The open dialog starts from the file that was opened last.
+    gui.Trigger("MnuOpen");
+    QCOMPARE(gui.Dialogs.OpenDialogFileNames, std::vector<QString>{path});
+  }
+
+  void AQuoteLosesTheFirstAndLastCharacterWhateverTheyAre() {
+    GuiFixture gui;
+    const QString path = gui.WriteFile(ValidPe32().Build(), QStringLiteral("a.exe"));
+    gui.View->SetPendingCommandLineFile(QStringLiteral("\"") + path + QStringLiteral("X"));
+    gui.View->FormActivate();
+    QTRY_VERIFY(gui.View->FileStream() != nullptr);
+  }
+
+  void OnlyTheFirstArgumentIsTheFile() {
+    QCOMPARE(PendingCommandLineFile({QStringLiteral("zentara")}), std::nullopt);
+    QCOMPARE(PendingCommandLineFile({QStringLiteral("zentara"), QStringLiteral("a.exe"),
+                                     QStringLiteral("b.exe")}),
+             std::optional<QString>(QStringLiteral("a.exe")));
+  }
+
+  void ExitAsksFirst() {
+    GuiFixture gui;
+    gui.OpenBytes(ValidPe32().Build());
+    gui.Trigger("MnuExit");
+    QCOMPARE(gui.Dialogs.Messages(),
+             (std::vector<UserMessage>{{"Are you sure you want to exit?", "Exit",
+                                        MessageIcon::Question, MessageButtons::OkCancel}}));
+    QVERIFY(gui.View->isVisible());
+    QVERIFY(gui.View->FileStream());
+
+    gui.Dialogs.Answers.push_back(DialogAnswer::Ok);
+    gui.Trigger("MnuExit");
+    QVERIFY(!gui.View->isVisible());
+    QCOMPARE(gui.View->FileStream(), nullptr);
+  }
+
+  void AboutIsShownModallyOverTheMainWindow() {
+    GuiFixture gui;
+    gui.Trigger("MnuAbout");
+    QCOMPARE(gui.Dialogs.ModalWindows.size(), std::size_t{1});
+    QDialog& about = *gui.Dialogs.ModalWindows[0];
+    QCOMPARE(about.windowTitle(), QStringLiteral("About Zentara"));
+    QCOMPARE(about.minimumSize(), about.maximumSize());
+    QCOMPARE(about.findChild<QPushButton*>(QStringLiteral("ButClose"))->text(),
+             QStringLiteral("Close"));
+    for (const char* link : {"LinkLabel1", "LinkLabel2", "LinkLabel3"}) {
+      QVERIFY(about.findChild<QLabel*>(QString::fromLatin1(link))->openExternalLinks());
+    }
+  }
+};
+
+}  // namespace
+}  // namespace zentara::testing
+
+QTEST_MAIN(zentara::testing::OpenFlowTest)
+#include "open_flow_test.moc"

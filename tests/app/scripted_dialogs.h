@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "app/dialogs.h"
+
+namespace zentara::testing {
+
+struct ShownMessage {
+  UserMessage Message;
+  QWidget* Owner;
+};
+
+// Answers every box and dialog from a script and keeps what was shown.
+class ScriptedDialogs final : public Dialogs {
+ public:
+  // Answers to the boxes with more than one button, in order; an unscripted question gets the
+  // negative answer (No, Cancel).
+  std::deque<DialogAnswer> Answers;
+  // What the open dialog returns, in order; nothing left means the user cancels.
+  std::deque<QString> FilesToOpen;
+
+  std::vector<ShownMessage> Shown;
+  std::vector<QString> OpenDialogFileNames;  // the name the dialog was shown with, per showing
+  std::vector<QDialog*> ModalWindows;
+
+  DialogAnswer ShowMessage(QWidget* owner, const UserMessage& message) override;
+  std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& fileName) override;
+  void ShowModal(QDialog& window) override { ModalWindows.push_back(&window); }
+
+  std::vector<UserMessage> Messages() const;
+};
+
+}  // namespace zentara::testing
