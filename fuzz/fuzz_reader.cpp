@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const zentara::FieldSpec& spec : zentara::HeaderFieldTable()) {
     sum += zentara::LoadedFieldValue(result.Image, spec);
   }
-  const std::string text = zentara::DumpText("input", result);
-  const std::string json = zentara::DumpJson("input", result);
+  const std::string text = zentara::DumpText("input", result, file);
+  const std::string json = zentara::DumpJson("input", result, file);
   if (json.empty() || json.back() != '\n' || text.empty()) __builtin_trap();
   if (result.Image.SectionSpans.size() != result.Image.SectionCount) __builtin_trap();
   return static_cast<int>(sum & 0);

@@ -28,8 +28,8 @@ TEST_P(HostileFiles, LoadShowAndSaveUnchanged) {
   MemoryByteSource file(original);
   const ReadResult result = ReadImage(file);
   EXPECT_EQ(result.Outcome, GetParam().Outcome);
-  EXPECT_FALSE(DumpText("f", result).empty());
-  EXPECT_FALSE(DumpJson("f", result).empty());
+  EXPECT_FALSE(DumpText("f", result, file).empty());
+  EXPECT_FALSE(DumpJson("f", result, file).empty());
 
   if (!KeepsFileOpen(result.Outcome)) return;
   const LoadedImage& image = result.Image;
