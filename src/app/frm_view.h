@@ -64,6 +64,10 @@ class TFrmView final : public QMainWindow {
   void CheckBoxExecMouseUp(FlagCheckBox& box);
   void EdDateStampChange();
 
+  // The check-only pass that Save runs before it writes: validates every field under the current
+  // mode, reports the first invalid one and rewrites nothing. True when every field passed.
+  bool ConvertCheck();
+
   // True while the fields show hexadecimal text: the check mark of Convert > Hex.
   bool HexMode() const;
 

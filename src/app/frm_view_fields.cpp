@@ -70,6 +70,20 @@ void TFrmView::MnuHexViewClick() {
   actions_.MnuHexView->setChecked(!HexMode());
 }
 
+bool TFrmView::ConvertCheck() {
+  struct Lower {
+    bool& Flag;
+    ~Lower() { Flag = false; }
+  };
+  {
+    const Lower lowerCheckOnly{convertCheckOnly_};
+    convertCheckOnly_ = true;
+    MnuHexViewClick();
+  }
+  const Lower lowerPassed{convertCheckPassed_};
+  return convertCheckPassed_;
+}
+
 void TFrmView::EdCharChange(QLineEdit& box) {
   if (suppressChangeReaction_) {
     suppressChangeReaction_ = false;

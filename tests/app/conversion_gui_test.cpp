@@ -1,0 +1,197 @@
+#include <QTest>
+#include <map>
+
+#include "app/field_edit.h"
+#include "app/gui_fixture.h"
+#include "app/message_printing.h"
+#include "fields/field_table.h"
+#include "support/pe_builder.h"
+
+namespace zentara::testing {
+namespace {
+
+// A PE32+ image whose values show every field class.
+PeBuilder SampleBuilder() {
+  return PeBuilder::Pe32Plus()
+      .ImageBase(0x140000000ULL)
+      .AddLaidOutSection(".text", 0x1800, 0x1800)
+      .AddSection({.Name = ".reloc", .VirtualSize = 0x100, .VirtualAddress = 0x3000,
+                   .SizeOfRawData = 0x200, .PointerToRawData = 0x2000, .NumberOfRelocations = 3})
+      .FileSize(1536 * 8);
+}
+
+std::vector<std::uint8_t> SampleImage() { return SampleBuilder().Build(); }
+
+struct ShownCase {
+  const char* Box;
+  const char* Hex;      // as the load shows it
+  const char* Decimal;  // after one switch
+};
+
+// Every text of the window that the pass may change, for comparing before and after.
+std::map<const QObject*, QString> AllTexts(const GuiFixture& gui) {
+  std::map<const QObject*, QString> texts;
+  for (const auto* edit : gui.View->findChildren<QLineEdit*>()) texts[edit] = edit->text();
+  for (const auto* label : gui.View->findChildren<QLabel*>()) texts[label] = label->text();
+  return texts;
+}
+
+QLineEdit& SectionBox(GuiFixture& gui, int section, int box) {
+  return *gui.View->Section(section).Boxes[box];
+}
+
+class ConversionGuiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ALoadShowsHexadecimalAndSwitchesBack() {
+    GuiFixture gui;
+    // A 64-bit value beyond 2^63, as the reader writes it, converts as well.
+    gui.OpenBytes(SampleBuilder().SetOptional(96, 8, 0x8000000000001000ULL).Build());
+    QVERIFY(gui.Action("MnuHexView").isChecked());
+    QVERIFY(gui.Dialogs.Shown.empty());
+    const std::vector<ShownCase> cases = {
+        {"EdMachine", "8664", "34404"},
+        {"EdMajorLinker", "0E", "14"},
+        {"EdImageBase", "140000000", "5368709120"},
+        {"EdHeapCom", "8000000000001000", "-9223372036854771712"},
+        {"EdSectionAlign", "00001000", "4096"},
+        {"EdSizeOptHd", "00F0", "240"},
+        {"EditDDTEXP_FO", "00000000", "0"},
+        {"EditExpVA", "00000000", "0"},
+    };
+    for (const ShownCase& c : cases) QCOMPARE(gui.Edit(c.Box).text(), QString::fromLatin1(c.Hex));
+    QCOMPARE(gui.Label("LabelFileSize").text(), QStringLiteral("3000"));
+    QCOMPARE(SectionBox(gui, 1, 6).text(), QStringLiteral("00000003"));
+    QCOMPARE(gui.Label("LabelMachineType").text(), QStringLiteral("AMD64"));
+
+    gui.Trigger("MnuHexView");
+    QVERIFY(!gui.Action("MnuHexView").isChecked());
+    for (const ShownCase& c : cases) {
+      QCOMPARE(gui.Edit(c.Box).text(), QString::fromLatin1(c.Decimal));
+    }
+    QCOMPARE(gui.Label("LabelFileSize").text(), QStringLiteral("12288"));
+    QCOMPARE(SectionBox(gui, 1, 6).text(), QStringLiteral("3"));
+    QCOMPARE(gui.Label("LabelMachineType").text(), QStringLiteral("AMD64"));
+  }
+
+  void TypedValuesConvertBothWays_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("typedInHex");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("converted");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("332 in Machine") << "EdMachine" << false << "332" << "014C" << "332";
+    QTest::newRow("70000 in a 16-bit box") << "EdMachine" << false << "70000" << "11170" << "70000";
+    QTest::newRow("lower-case ff") << "EdMachine" << true << "ff" << "255" << "00FF";
+    QTest::newRow("300 in a linker version") << "EdMajorLinker" << false << "300" << "12C" << "300";
+    QTest::newRow("PE32+ image base") << "EdImageBase" << false << "5368709120" << "140000000"
+                                      << "5368709120";
+  }
+
+  void TypedValuesConvertBothWays() {
+    QFETCH(QString, box);
+    QFETCH(bool, typedInHex);
+    QFETCH(QString, typed);
+    QFETCH(QString, converted);
+    QFETCH(QString, back);
+    GuiFixture gui;
+    gui.OpenBytes(SampleImage());
+    if (!typedInHex) gui.Trigger("MnuHexView");
+    QLineEdit& edit = gui.Edit(box.toLatin1().constData());
+    gui.Type(edit, typed);
+    gui.Trigger("MnuHexView");
+    QCOMPARE(edit.text(), converted);
+    gui.Trigger("MnuHexView");
+    QCOMPARE(edit.text(), back);
+    QVERIFY(gui.Dialogs.Shown.empty());
+  }
+
+  void AnInvalidFieldLeavesEverythingAsItWas_data() {
+    QTest::addColumn<bool>("hexMode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inSection");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("blank in a section box, hex") << true << "12 3" << true << "Invalid Hex value.";
+    QTest::newRow("0x typed in hex") << true << "0x12" << false << "Invalid Hex value.";
+    QTest::newRow("empty in hex") << true << "" << true << "Invalid Hex value.";
+    QTest::newRow("sign in decimal") << false << "-5" << false << "Invalid Integer value.";
+    QTest::newRow("letter in decimal") << false << "12a" << true << "Invalid Integer value.";
+  }
+
+  void AnInvalidFieldLeavesEverythingAsItWas() {
+    QFETCH(bool, hexMode);
+    QFETCH(QString, text);
+    QFETCH(bool, inSection);
+    QFETCH(QString, message);
+    GuiFixture gui;
+    gui.OpenBytes(SampleImage());
+    if (!hexMode) gui.Trigger("MnuHexView");
+    QLineEdit& box = inSection ? SectionBox(gui, 1, 4) : gui.Edit("EdCheckSum");
+    box.setText(text);
+    const auto before = AllTexts(gui);
+    gui.Trigger("MnuHexView");
+    QCOMPARE(gui.Dialogs.Messages(), std::vector<UserMessage>{PlainMessage(message.toStdString())});
+    QCOMPARE(AllTexts(gui), before);
+    QCOMPARE(gui.Action("MnuHexView").isChecked(), hexMode);
+  }
+
+  void AValueBeyondEveryParseRangeRefusesThePassWhole() {
+    GuiFixture gui;
+    gui.OpenBytes(SampleImage());
+    gui.Trigger("MnuHexView");
+    gui.Edit("EdStackRes").setText(QStringLiteral("99999999999999999999"));
+    const auto before = AllTexts(gui);
+    gui.Trigger("MnuHexView");
+    QCOMPARE(gui.Dialogs.Messages(),
+             (std::vector<UserMessage>{{"'99999999999999999999' is not a valid integer value.",
+                                        "Zentara", MessageIcon::Error, MessageButtons::Ok}}));
+    QCOMPARE(AllTexts(gui), before);
+    QVERIFY(!gui.Action("MnuHexView").isChecked());
+  }
+
+  void ANegativeDecimalFromHexFailsTheNextSwitch() {
+    GuiFixture gui;
+    gui.OpenBytes(SampleImage());
+    gui.Type("EdHeapRes", QStringLiteral("8000000000000000"));
+    gui.Trigger("MnuHexView");
+    QCOMPARE(gui.Edit("EdHeapRes").text(), QStringLiteral("-9223372036854775808"));
+    gui.Trigger("MnuHexView");
+    QCOMPARE(gui.Dialogs.Messages(), std::vector<UserMessage>{PlainMessage("Invalid Integer value.")});
+  }
+
+  void WithoutAPeHeaderOnlyTheMzPageChanges() {
+    GuiFixture gui;
+    std::vector<std::uint8_t> dos(1536, 0);
+    dos[0] = 'M';
+    dos[1] = 'Z';
+    dos[2] = 9;
+    gui.Edit("EdMachine").setText(QStringLiteral("left alone"));
+    gui.OpenBytes(dos);
+    QCOMPARE(gui.Edit("EdLastPage").text(), QStringLiteral("0009"));
+    QCOMPARE(gui.Label("LabelFileSize").text(), QStringLiteral("600"));
+    QCOMPARE(gui.Edit("EdMachine").text(), QStringLiteral("left alone"));
+    gui.Trigger("MnuHexView");
+    QCOMPARE(gui.Label("LabelFileSize").text(), QStringLiteral("1536"));
+    QCOMPARE(gui.Edit("EdLastPage").text(), QStringLiteral("9"));
+    QVERIFY(gui.Dialogs.Shown.size() == 1);  // the load's own message only
+  }
+
+  void TheCheckOnlyPassChangesNothing() {
+    GuiFixture gui;
+    gui.OpenBytes(SampleImage());
+    const auto before = AllTexts(gui);
+    QVERIFY(gui.View->ConvertCheck());
+    QCOMPARE(AllTexts(gui), before);
+    QVERIFY(gui.Action("MnuHexView").isChecked());
+    SectionBox(gui, 0, 0).setText(QStringLiteral("xyz"));
+    QVERIFY(!gui.View->ConvertCheck());
+    QCOMPARE(gui.Dialogs.Messages(), std::vector<UserMessage>{PlainMessage("Invalid Hex value.")});
+  }
+};
+
+}  // namespace
+}  // namespace zentara::testing
+
+QTEST_MAIN(zentara::testing::ConversionGuiTest)
+#include "conversion_gui_test.moc"
