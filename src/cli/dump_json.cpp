@@ -2,6 +2,7 @@
 
 #include "cli/dump.h"
 #include "cli/json_writer.h"
+#include "cli/output_chunks.h"
 #include "directories/export_rows.h"
 #include "directories/import_rows.h"
 #include "fields/field_table.h"
@@ -81,9 +82,9 @@ void WriteSections(JsonWriter& json, const LoadedImage& image) {
   json.EndArray();
 }
 
-void WriteExports(JsonWriter& json, const LoadedImage& image) {
+void WriteExports(JsonWriter& json, OutputChunks& chunks, const LoadedImage& image) {
   json.BeginArray();
-  for (const ExportRow& row : BuildExportList(image).Rows) {
+  VisitExportRows(image, [&](const ExportRow& row) {
     json.BeginObject();
     json.Key("ordinal");
     json.Number(row.Ordinal);
@@ -104,7 +105,8 @@ void WriteExports(JsonWriter& json, const LoadedImage& image) {
       json.Null();
     }
     json.EndObject();
-  }
+    chunks.Pass();
+  });
   json.EndArray();
 }
 
@@ -120,7 +122,8 @@ const char* SourceName(ImportSource source) {
   return nullptr;
 }
 
-void WriteImports(JsonWriter& json, const LoadedImage& image, const ByteSource& file) {
+void WriteImports(JsonWriter& json, OutputChunks& chunks, const LoadedImage& image,
+                  const ByteSource& file) {
   json.BeginArray();
   const std::vector<ImportModuleRow> modules = ListImportModules(image, file);
   for (std::size_t k = 0; k < modules.size(); ++k) {
@@ -151,6 +154,7 @@ void WriteImports(JsonWriter& json, const LoadedImage& image, const ByteSource& 
     }
     json.EndArray();
     json.EndObject();
+    chunks.Pass();
   }
   json.EndArray();
 }
@@ -182,9 +186,11 @@ const char* KindName(const ReadResult& result) {
   return "";
 }
 
-std::string DumpJson(const std::string& path, const ReadResult& result, const ByteSource& file) {
+void DumpJson(const std::string& path, const ReadResult& result, const ByteSource& file,
+              const DumpSink& sink) {
   const LoadedImage& image = result.Image;
   std::string out;
+  OutputChunks chunks(out, sink);
   JsonWriter json(out);
   json.BeginObject();
   json.Key("path");
@@ -241,13 +247,19 @@ std::string DumpJson(const std::string& path, const ReadResult& result, const By
     json.Key("sections");
     WriteSections(json, image);
     json.Key("exports");
-    WriteExports(json, image);
+    WriteExports(json, chunks, image);
     json.Key("imports");
-    WriteImports(json, image, file);
+    WriteImports(json, chunks, image, file);
   }
   json.EndObject();
   out.push_back('\n');
-  return out;
+  chunks.Flush();
+}
+
+std::string DumpJson(const std::string& path, const ReadResult& result, const ByteSource& file) {
+  std::string whole;
+  DumpJson(path, result, file, [&](std::string_view piece) { whole.append(piece); });
+  return whole;
 }
 
 }  // namespace zentara

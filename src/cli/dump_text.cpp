@@ -3,6 +3,7 @@
 
 #include "cli/dump.h"
 #include "cli/latin1.h"
+#include "cli/output_chunks.h"
 #include "directories/export_rows.h"
 #include "directories/import_rows.h"
 #include "fields/characteristics.h"
@@ -18,17 +19,24 @@ constexpr std::size_t kCaptionWidth = 30;
 
 class TextDump {
  public:
-  TextDump(const std::string& path, const ReadResult& result, const ByteSource& file)
-      : result_(result), image_(result.Image), file_(file) {
+  TextDump(const std::string& path, const ReadResult& result, const ByteSource& file,
+           const DumpSink& sink)
+      : result_(result), image_(result.Image), file_(file), chunks_(out_, sink) {
     out_ += "File: " + path + "\n";
     out_ += std::string("Kind: ") + KindName(result) + "\n";
     for (const UserMessage& message : result.Messages) out_ += "Message: " + message.Text + "\n";
   }
 
-  std::string Finish() {
-    if (result_.Outcome == LoadOutcome::NotExecutable) return std::move(out_);
+  void Finish() {
+    Pages();
+    chunks_.Flush();
+  }
+
+ private:
+  void Pages() {
+    if (result_.Outcome == LoadOutcome::NotExecutable) return;
     Page("MZ Header", FieldPage::Mz);
-    if (result_.Outcome != LoadOutcome::Loaded) return std::move(out_);
+    if (result_.Outcome != LoadOutcome::Loaded) return;
     Page("File Header", FieldPage::FileHeader);
     Page(std::string(image_.IsPe32Plus ? "PE+" : "PE") + " Optional Header: Standard Fields",
          FieldPage::StandardFields);
@@ -42,10 +50,8 @@ class TextDump {
     out_ += "\nValidation: ";
     out_ += result_.Validation->Passed ? "passed" : "failed: " + result_.Validation->Message;
     out_ += "\n";
-    return std::move(out_);
   }
 
- private:
   void Row(const std::string& caption, const std::string& value, const std::string& note = "") {
     std::string line = "  " + caption;
     line.resize(std::max(line.size() + 1, kCaptionWidth), ' ');
@@ -115,17 +121,17 @@ class TextDump {
 
   // One line per export row: ordinal, RVA, file offset, name, and the forwarder if any.
   void Exports() {
-    const ExportList list = BuildExportList(image_);
     out_ += "\n[Export List]\n";
     out_ += "  Ordinal   RVA       Offset    Name\n";
-    for (const ExportRow& row : list.Rows) {
+    VisitExportRows(image_, [&](const ExportRow& row) {
       std::string line = "  " + ExportCellText(row, ExportColumn::Ordinal);
       line.resize(std::max<std::size_t>(line.size() + 2, 12), ' ');
       line += ExportCellText(row, ExportColumn::EntryPointRva) + "  " + HexDigits(row.FileOffset, 8);
       if (row.Name) line += "  " + Latin1ToUtf8(*row.Name);
       if (row.Forwarder) line += "  Forwarder -> " + Latin1ToUtf8(*row.Forwarder);
       out_ += line + "\n";
-    }
+      chunks_.Pass();
+    });
   }
 
   // Every module with its function rows as the lists show them, and the status text of its
@@ -146,6 +152,7 @@ class TextDump {
         line.resize(10, ' ');
         out_ += line + Latin1ToUtf8(ImportFunctionCellText(row, ImportFunctionColumn::ImportedFunction)) + "\n";
       }
+      chunks_.Pass();
     }
   }
 
@@ -173,12 +180,20 @@ class TextDump {
   const LoadedImage& image_;
   const ByteSource& file_;
   std::string out_;
+  OutputChunks chunks_;
 };
 
 }  // namespace
 
+void DumpText(const std::string& path, const ReadResult& result, const ByteSource& file,
+              const DumpSink& sink) {
+  TextDump(path, result, file, sink).Finish();
+}
+
 std::string DumpText(const std::string& path, const ReadResult& result, const ByteSource& file) {
-  return TextDump(path, result, file).Finish();
+  std::string whole;
+  DumpText(path, result, file, [&](std::string_view piece) { whole.append(piece); });
+  return whole;
 }
 
 }  // namespace zentara

@@ -34,6 +34,10 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
+// Printable ASCII other than the quote and the backslash, which a string holds as it is: such runs
+// are copied whole.
+bool IsPlainCharacter(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+
 }  // namespace
 
 void JsonWriter::Key(std::string_view key) {
@@ -94,6 +98,13 @@ void JsonWriter::Quoted(std::string_view bytes, bool keepUtf8) {
   static constexpr char kHex[] = "0123456789abcdef";
   out_.push_back('"');
   for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::size_t run = i;
+    while (run < bytes.size() && IsPlainCharacter(bytes[run])) ++run;
+    if (run > i) {
+      out_.append(bytes.substr(i, run - i));
+      i = run - 1;
+      continue;
+    }
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c == '"' || c == '\\') {
       out_.push_back('\\');

@@ -59,8 +59,14 @@ int main(int argc, char** argv) {
       continue;
     }
     const zentara::ReadResult result = zentara::ReadImage(*file);
-    Write(stdout, json ? zentara::DumpJson(path, result, *file)
-                      : zentara::DumpText(path, result, *file));
+    const zentara::DumpSink toStdout = [](std::string_view piece) {
+      std::fwrite(piece.data(), 1, piece.size(), stdout);
+    };
+    if (json) {
+      zentara::DumpJson(path, result, *file, toStdout);
+    } else {
+      zentara::DumpText(path, result, *file, toStdout);
+    }
     if (!zentara::KeepsFileOpen(result.Outcome) && status == kExitLoaded) status = kExitRefused;
   }
   return status;

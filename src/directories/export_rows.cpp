@@ -66,9 +66,9 @@ class DirectoryCopy {
     return limit > table ? (limit - table + width - 1) / width : 0;
   }
 
-  // The slots of a table that lie before the copy, that hold bytes the file supplied, and that lie
-  // inside the copy at all: slots in [First, WithData) hold data, slots in [WithData, Inside) read
-  // as zero, every other slot is outside.
+  // Where the slots of a table fall: those in [First, WithData) start inside the bytes the file
+  // supplied, those in [WithData, Inside) lie in the part that reads as zero, all others lie
+  // outside the copy.
   struct SlotRange {
     std::uint64_t First;
     std::uint64_t WithData;
@@ -127,7 +127,8 @@ std::optional<std::uint32_t> LastSectionDelta(const std::vector<SectionSpan>& sp
   return delta;
 }
 
-void FillRows(const LoadedImage& image, const DirectoryCopy& copy, std::vector<ExportRow>& rows) {
+void VisitRows(const LoadedImage& image, const DirectoryCopy& copy,
+               const std::function<void(const ExportRow&)>& visit) {
   const std::uint32_t functionTable = copy.U32(kAddressOfFunctionsOffset);
   const std::uint32_t functionCount = copy.U32(kExportNumberOfFunctionsOffset);
   // The export address table must lie inside the directory, or nothing is listed.
@@ -150,7 +151,7 @@ void FillRows(const LoadedImage& image, const DirectoryCopy& copy, std::vector<E
         copy.U32(std::uint64_t{functionTable - image.ExportRva} + kFunctionSlotSize * i);
     if (rva == 0) continue;
     delta = LastSectionDelta(image.SectionSpans, rva).value_or(delta);
-    ExportRow& row = rows.emplace_back();
+    ExportRow row;
     row.Ordinal = base + i;
     row.Rva = rva;
     row.FileOffset = rva - delta;
@@ -158,30 +159,43 @@ void FillRows(const LoadedImage& image, const DirectoryCopy& copy, std::vector<E
     if (i < nameSlots.size() && nameSlots[i] != kNoName) {
       row.Name = NameOfSlot(copy, nameTable, nameSlots[i]);
     }
+    visit(row);
   }
 }
 
-ExportList BuildFrom(const LoadedImage& image, std::vector<std::uint8_t> bytes) {
-  ExportList list;
-  list.DirectoryBytes = std::move(bytes);
-  if (image.ExportDirectory) {
-    FillRows(image, DirectoryCopy(list.DirectoryBytes, image.ExportDirectory->Size, image.ExportRva),
-             list.Rows);
-  }
-  return list;
+// The rows over `bytes`, which hold the directory copy's contents.
+void VisitRowsOver(const LoadedImage& image, std::span<const std::uint8_t> bytes,
+                   const std::function<void(const ExportRow&)>& visit) {
+  if (!image.ExportDirectory) return;
+  VisitRows(image, DirectoryCopy(bytes, image.ExportDirectory->Size, image.ExportRva), visit);
+}
+
+std::vector<ExportRow> CollectRows(const LoadedImage& image, std::span<const std::uint8_t> bytes) {
+  std::vector<ExportRow> rows;
+  VisitRowsOver(image, bytes, [&](const ExportRow& row) { rows.push_back(row); });
+  return rows;
 }
 
 }  // namespace
 
+void VisitExportRows(const LoadedImage& image,
+                     const std::function<void(const ExportRow&)>& visit) {
+  if (image.ExportDirectory) VisitRowsOver(image, image.ExportDirectory->Bytes, visit);
+}
+
 ExportList BuildExportList(const LoadedImage& image) {
-  if (!image.ExportDirectory) return {};
-  return BuildFrom(image, image.ExportDirectory->Bytes);
+  ExportList list;
+  if (image.ExportDirectory) list.Rows = CollectRows(image, image.ExportDirectory->Bytes);
+  return list;
 }
 
 std::optional<ExportList> TakeExportList(LoadedImage& image) {
   if (image.ExportUnavailable) return std::nullopt;
   ExportList list;
-  if (image.ExportDirectory) list = BuildFrom(image, std::move(image.ExportDirectory->Bytes));
+  if (image.ExportDirectory) {
+    list.DirectoryBytes = std::move(image.ExportDirectory->Bytes);
+    list.Rows = CollectRows(image, list.DirectoryBytes);
+  }
   image.ExportUnavailable = true;
   image.ExportDirectory.reset();
   return list;

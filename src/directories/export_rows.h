@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,8 @@ inline constexpr std::size_t kExportColumnCount = 4;
 inline constexpr std::array<const char*, kExportColumnCount> kExportColumnCaptions = {
     "Function Name", "Entry Point (RVA)", "Entry Point (File Offset)", "Ordinal"};
 
-// One exported entry point. Name and Forwarder view bytes of the directory copy that the owning
-// ExportList keeps, so a row is only valid as long as its list lives.
+// One exported entry point. Name and Forwarder view bytes of the directory copy, so a row is only
+// valid as long as the bytes it was built from live.
 struct ExportRow {
   std::uint32_t Ordinal = 0;     // Base + index of the entry in the export address table
   std::uint32_t Rva = 0;         // the entry itself
@@ -31,7 +32,9 @@ struct ExportRow {
   std::optional<std::string_view> Forwarder;
 };
 
-// The export list of one file. It owns the bytes its rows view, so it moves but does not copy.
+// The export list of one file. Its rows view DirectoryBytes when it owns the directory copy
+// (TakeExportList), or the image's copy when it was built beside it (BuildExportList). Moving
+// keeps the views valid; copying would not, so it only moves.
 struct ExportList {
   ExportList() = default;
   ExportList(ExportList&&) = default;
@@ -43,8 +46,12 @@ struct ExportList {
   std::vector<std::uint8_t> DirectoryBytes;
 };
 
-// The export rows of the loaded image, built from its directory copy, which is left in place.
-// Empty when there is no copy or the export address table does not lie inside the directory.
+// Hands every export row of the loaded image, in table order, to `visit`, from the image's
+// directory copy. No row when there is no copy or the export address table does not lie inside
+// the directory. The rows view the copy.
+void VisitExportRows(const LoadedImage& image, const std::function<void(const ExportRow&)>& visit);
+
+// The rows of VisitExportRows as a list; the image's copy is left in place and must outlive it.
 ExportList BuildExportList(const LoadedImage& image);
 
 // The list as the export page builds it, at most once per opened file: nothing when

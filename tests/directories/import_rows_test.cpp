@@ -193,22 +193,6 @@ TEST_P(ImportRows, AddressTableBeyondTheFileListsNothingAndLeavesTheStatus) {
   EXPECT_EQ(list.Source, ImportSource::None);
 }
 
-TEST_P(ImportRows, UpperBitsOfAWideEntryCannotBeResolved) {
-  if (!GetParam()) GTEST_SKIP() << "PE32+ only";
-  ImportLayout layout;
-  PeBuilder pe = Pe().Imports(kDirectoryRva, {{"A.dll", {ByName(1, "One"), ByName(2, "Two")}}},
-                              &layout);
-  SetEntry(pe, layout.Modules[0].LookupTable, 1,
-           (1ULL << 32) | layout.Modules[0].HintNames[1]);
-  SetEntry(pe, layout.Modules[0].AddressTable, 0, 0x8000000000000042ULL);
-  Opened opened(pe);
-  const ImportFunctionList list = ListImportFunctions(opened.Image, opened.File, 0);
-  EXPECT_EQ(Cells(list), (std::vector<std::string>{"One|0001"}));
-  EXPECT_EQ(list.Source, ImportSource::None);
-  EXPECT_EQ(Cells(ListImportsFromIat(opened.Image, opened.File, 0)),
-            (std::vector<std::string>{"42 (Ordinal) |", "Two|0002"}));
-}
-
 TEST_P(ImportRows, ModuleWalkEnds) {
   ImportLayout layout;
   PeBuilder pe = Pe().Imports(
@@ -325,6 +309,22 @@ TEST_P(ImportRows, NothingToBuildWithoutDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(Pe32AndPe32Plus, ImportRows, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Pe32Plus" : "Pe32"; });
+
+// A PE32+ entry with bit 63 set imports by ordinal; one whose upper half is not zero but whose
+// bit 63 is clear cannot be resolved.
+TEST(WideImportEntries, UpperBitsWithoutOrdinalFlagCannotBeResolved) {
+  ImportLayout layout;
+  PeBuilder pe = TwoSections(true).Imports(
+      kDirectoryRva, {{"A.dll", {ByName(1, "One"), ByName(2, "Two")}}}, &layout);
+  pe.SetU64AtRva(layout.Modules[0].LookupTable + 8, (1ULL << 32) | layout.Modules[0].HintNames[1]);
+  pe.SetU64AtRva(layout.Modules[0].AddressTable, 0x8000000000000042ULL);
+  Opened opened(pe);
+  const ImportFunctionList list = ListImportFunctions(opened.Image, opened.File, 0);
+  EXPECT_EQ(Cells(list), (std::vector<std::string>{"One|0001"}));
+  EXPECT_EQ(list.Source, ImportSource::None);
+  EXPECT_EQ(Cells(ListImportsFromIat(opened.Image, opened.File, 0)),
+            (std::vector<std::string>{"42 (Ordinal) |", "Two|0002"}));
+}
 
 // Names and hints cut by the end of the file show the bytes that could be read.
 TEST(ImportRowsCutByEndOfFile, ShowWhatCouldBeRead) {
