@@ -13,8 +13,8 @@ class FileSystem {
 
   // Creates the file or replaces an existing one with bytes; false when it cannot be created or
   // the bytes cannot all be written.
-  virtual bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
-  virtual bool DeleteFile(const std::string& path) = 0;
+  virtual bool Write(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
+  virtual bool Delete(const std::string& path) = 0;
 };
 
 }  // namespace zentara

@@ -93,7 +93,7 @@ ContextMenuClickResult TurnExtensionOn(const WindowsShellLayers& layers) {
         if (programKey) registry.SetDefaultValue(*programKey, *programPath);
       }
       const std::string modulePath = ModulePathBeside(*programPath);
-      if (!layers.Files.WriteFile(modulePath, *moduleBytes)) {
+      if (!layers.Files.Write(modulePath, *moduleBytes)) {
         result.Messages.push_back(UserMessage{
             "Unable to create ztv.dll. There may be previous version already.\nPlease delete the "
             "old version before turning shell extension on.",
@@ -114,7 +114,7 @@ ContextMenuClickResult TurnExtensionOff(const WindowsShellLayers& layers) {
   registry.DeleteKey(RegistryKey::ClassesRoot, kExtensionHandlerKey);
   const std::optional<RegistryText> modulePath =
       registry.QueryDefaultValue(RegistryKey::ClassesRoot, kExtensionServerKey, kPathBufferSize);
-  if (modulePath && modulePath->Size != 0) layers.Files.DeleteFile(modulePath->Text);
+  if (modulePath && modulePath->Size != 0) layers.Files.Delete(modulePath->Text);
   registry.DeleteKey(RegistryKey::ClassesRoot, kExtensionServerKey);
   registry.DeleteKey(RegistryKey::ClassesRoot, kExtensionClassKey);
   return {{}, kTurnOnContextMenuCaption};

@@ -32,7 +32,7 @@ class FakeServices final : public ExtensionServices {
  public:
   void ShowMessage(const UserMessage& message) override { Messages.push_back(message); }
   std::optional<std::string> ModulePath() override { return OwnPath; }
-  void InsertMenuItem(com::MenuHandle menu, com::UInt position, com::UInt commandId,
+  void InsertMenuString(com::MenuHandle menu, com::UInt position, com::UInt commandId,
                       const char* text) override {
     MenuCalls.push_back("Insert " + std::to_string(position) + " " + std::to_string(commandId) +
                         " " + text + (menu == kMenu ? "" : " (other menu)"));
@@ -55,7 +55,7 @@ class FakeServices final : public ExtensionServices {
   std::u16string AnsiToWide(std::string_view text) override {
     return std::u16string(text.begin(), text.end());
   }
-  std::intptr_t ShellExecute(std::u16string_view verb, const std::u16string& file,
+  std::intptr_t StartProgram(std::u16string_view verb, const std::u16string& file,
                              const std::u16string& parameters) override {
     Started.push_back({std::u16string(verb), file, parameters});
     const std::intptr_t result = Results.empty() ? 42 : Results.front();

@@ -14,7 +14,7 @@ void MemoryFileSystem::Record(std::string call) { Append(calls_, journal_, std::
 void MemorySystemInfo::Record(std::string call) { Append(calls_, journal_, std::move(call)); }
 void MemoryProgramResources::Record(std::string call) { Append(calls_, journal_, std::move(call)); }
 
-bool MemoryFileSystem::WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+bool MemoryFileSystem::Write(const std::string& path, std::span<const std::uint8_t> bytes) {
   const bool succeeded = !busy_.contains(path);
   Record("WriteFile " + path + " (" + std::to_string(bytes.size()) + " bytes)" +
          (succeeded ? "" : " -> failed"));
@@ -22,7 +22,7 @@ bool MemoryFileSystem::WriteFile(const std::string& path, std::span<const std::u
   return succeeded;
 }
 
-bool MemoryFileSystem::DeleteFile(const std::string& path) {
+bool MemoryFileSystem::Delete(const std::string& path) {
   const bool succeeded = !busy_.contains(path) && files_.erase(path) == 1;
   Record("DeleteFile " + path + (succeeded ? "" : " -> failed"));
   return succeeded;

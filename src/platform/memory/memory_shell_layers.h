@@ -19,8 +19,8 @@ class MemoryFileSystem final : public FileSystem {
  public:
   explicit MemoryFileSystem(std::vector<std::string>* journal = nullptr) : journal_(journal) {}
 
-  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
-  bool DeleteFile(const std::string& path) override;
+  bool Write(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  bool Delete(const std::string& path) override;
 
   // The file cannot be created or deleted, as when another process holds it open.
   void MakeBusy(const std::string& path) { busy_.insert(path); }

@@ -35,7 +35,7 @@ class ExtensionServices {
   // The module's own full path; nothing when it cannot be had.
   virtual std::optional<std::string> ModulePath() = 0;
   // Inserts a string item by position.
-  virtual void InsertMenuItem(com::MenuHandle menu, com::UInt position, com::UInt commandId,
+  virtual void InsertMenuString(com::MenuHandle menu, com::UInt position, com::UInt commandId,
                               const char* text) = 0;
   // The module's "CTXMENU" bitmap; none when it cannot be loaded.
   virtual com::BitmapHandle LoadMenuBitmap() = 0;
@@ -49,7 +49,7 @@ class ExtensionServices {
   virtual std::u16string AnsiToWide(std::string_view text) = 0;
   // Starts file with parameters through the shell, no owner window, no working folder, shown
   // normally; the shell's result, where 32 and below mean failure.
-  virtual std::intptr_t ShellExecute(std::u16string_view verb, const std::u16string& file,
+  virtual std::intptr_t StartProgram(std::u16string_view verb, const std::u16string& file,
                                      const std::u16string& parameters) = 0;
 };
 

@@ -86,7 +86,7 @@ com::HResult TShellExt::QueryContextMenu(com::MenuHandle menu, com::UInt positio
                                          com::UInt firstCommand, com::UInt, com::UInt flags) {
   if ((flags & com::kMenuDefaultOnly) != 0) return CommandsUsed(0);
   try {
-    module_.Services.InsertMenuItem(menu, position, firstCommand, kExtensionMenuText);
+    module_.Services.InsertMenuString(menu, position, firstCommand, kExtensionMenuText);
     const com::BitmapHandle bitmap = module_.Services.LoadMenuBitmap();
     if (bitmap == nullptr) {
       module_.Services.ShowMessage(
@@ -148,9 +148,12 @@ com::HResult TShellExt::StartProgramForEachFile(com::GlobalHandle fileList) {
     return com::kOk;
   }
   for (std::uint32_t index = count; index-- > 0;) {
-    const std::u16string parameters = u"\"" + services.DroppedFilePath(fileList, index) + u"\"";
+    // The path in double quotation marks, so that one with spaces reaches the program whole.
+    std::u16string parameters(1, u'"');
+    parameters += services.DroppedFilePath(fileList, index);
+    parameters += u'"';
     const std::u16string program = services.AnsiToWide(module_.ProgramPath);
-    if (services.ShellExecute(kStartVerb, program, parameters) <= 32) {
+    if (services.StartProgram(kStartVerb, program, parameters) <= 32) {
       services.ShowMessage(ExtensionMessage("ShellExecute failed!", MessageIcon::Information));
     }
   }

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <filesystem>
+
+#include "image/open_file.h"
+
+namespace zentara {
+namespace {
+
+class Win32FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = std::filesystem::temp_directory_path() / L"Zentara \u00DC open test.bin";
+    const HANDLE file = ::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, "MZ\x90\x00", 4, &written, nullptr);
+    ::CloseHandle(file);
+  }
+  void TearDown() override {
+    ::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(path_.c_str());
+  }
+
+  std::filesystem::path path_;
+};
+
+TEST_F(Win32FileTest, ExclusiveOpenRefusesEveryOtherOpener) {
+  auto file = OpenFileExclusive(path_);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Size(), 4u);
+  EXPECT_EQ(OpenFileExclusive(path_), nullptr);
+  EXPECT_EQ(OpenFileReadOnly(path_), nullptr);
+  const HANDLE other = ::CreateFileW(path_.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+
+  const std::array<std::uint8_t, 2> patch{0x12, 0x34};
+  EXPECT_TRUE(file->WriteAt(2, patch));
+  EXPECT_TRUE(file->Flush());
+  std::array<std::uint8_t, 8> bytes{};
+  EXPECT_EQ(file->ReadAt(0, bytes), 4u);
+  EXPECT_EQ(bytes[3], 0x34);
+  EXPECT_EQ(file->ReadAt(4, bytes), 0u);
+
+  file.reset();
+  EXPECT_NE(OpenFileExclusive(path_), nullptr);
+}
+
+TEST_F(Win32FileTest, ExclusiveOpenClearsOnlyTheReadOnlyAttribute) {
+  ASSERT_TRUE(::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_NE(OpenFileExclusive(path_), nullptr);
+  EXPECT_EQ(::GetFileAttributesW(path_.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+}
+
+TEST_F(Win32FileTest, ReadOnlyOpenChangesNothingAndSharesReading) {
+  ASSERT_TRUE(::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY));
+  auto first = OpenFileReadOnly(path_);
+  auto second = OpenFileReadOnly(path_);
+  EXPECT_NE(first, nullptr);
+  EXPECT_NE(second, nullptr);
+  EXPECT_EQ(::GetFileAttributesW(path_.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+}
+
+TEST_F(Win32FileTest, MissingFilesAndFoldersAreNotOpened) {
+  EXPECT_EQ(OpenFileExclusive(path_.parent_path() / L"no such file.bin"), nullptr);
+  EXPECT_EQ(OpenFileReadOnly(path_.parent_path()), nullptr);
+}
+
+}  // namespace
+}  // namespace zentara
