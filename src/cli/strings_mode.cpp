@@ -89,59 +89,59 @@ HexBlock ReadRequestedBlock(const ByteSource& file, const LoadedImage& image,
              kHexMode});
 }
 
-StringsModeRun Failure(int status, std::string message) {
-  return {status, "", std::move(message) + "\n"};
-}
-
 // As the application's error report shows an error: a full stop added when the text lacks one.
-StringsModeRun ErrorReport(std::string text) {
+std::string ErrorReportText(std::string text) {
   if (!text.ends_with('.')) text += '.';
-  return Failure(kExitRefused, std::move(text));
+  return text;
 }
 
 }  // namespace
 
-StringsModeRun RunStringsMode(const std::vector<std::string>& arguments) {
+int RunStringsMode(const std::vector<std::string>& arguments, const LineSink& out,
+                   const LineSink& err) {
+  const auto fail = [&err](int status, const std::string& message) {
+    err(message + "\n");
+    return status;
+  };
   const std::optional<StringsRequest> request = ParseArguments(arguments);
-  if (!request) return Failure(kExitUsage, kUsage);
+  if (!request) return fail(kExitUsage, kUsage);
   const auto file = OpenFileReadOnly(request->Path);
-  if (!file) return Failure(kExitUsage, "Can't open file " + request->Path);
+  if (!file) return fail(kExitUsage, "Can't open file " + request->Path);
   const ReadResult loaded = ReadImage(*file);
   if (!KeepsFileOpen(loaded.Outcome)) {
-    StringsModeRun refused{kExitRefused, "", ""};
-    for (const UserMessage& message : loaded.Messages) refused.Err += message.Text + "\n";
-    return refused;
+    for (const UserMessage& message : loaded.Messages) err(message.Text + "\n");
+    return kExitRefused;
   }
   const bool isPe = loaded.Outcome == LoadOutcome::Loaded;
   if (request->Section) {
     // Without a PE header there are no section pages, and the view button says so.
-    if (!isPe) return Failure(kExitRefused, "No Section header!");
+    if (!isPe) return fail(kExitRefused, "No Section header!");
     if (*request->Section > loaded.Image.Sections.size()) {
-      return Failure(kExitUsage, "zentara-dump: " + request->Path + " has no section " +
-                                     std::to_string(*request->Section));
+      return fail(kExitUsage, "zentara-dump: " + request->Path + " has no section " +
+                                  std::to_string(*request->Section));
     }
   } else if (!isPe) {
-    return Failure(kExitRefused, "zentara-dump: " + request->Path + " has no entry point");
+    return fail(kExitRefused, "zentara-dump: " + request->Path + " has no entry point");
   }
 
   try {
     HexBlock block = ReadRequestedBlock(*file, loaded.Image, *request);
-    if (block.Refusal) return Failure(kExitRefused, block.Refusal->Text);
+    if (block.Refusal) return fail(kExitRefused, block.Refusal->Text);
     HexDocument view;
     ShowBlock(view, std::move(block.Bytes));
-    StringsModeRun shown;
-    ExtractStrings(view.Bytes(), request->Kind, shown.Out);
-    return shown;
+    ExtractStrings(view.Bytes(), request->Kind, out);
   } catch (const ApplicationError& error) {
-    return ErrorReport(error.what());
+    return fail(kExitRefused, ErrorReportText(error.what()));
   }
+  return kExitShown;
 }
 
 int RunStringsMode(int argc, char** argv) {
-  const StringsModeRun run = RunStringsMode(std::vector<std::string>(argv + 1, argv + argc));
-  std::fwrite(run.Out.data(), 1, run.Out.size(), stdout);
-  std::fwrite(run.Err.data(), 1, run.Err.size(), stderr);
-  return run.Status;
+  const auto writeTo = [](std::FILE* stream) {
+    return [stream](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); };
+  };
+  return RunStringsMode(std::vector<std::string>(argv + 1, argv + argc), writeTo(stdout),
+                        writeTo(stderr));
 }
 
 }  // namespace zentara

@@ -1,6 +1,7 @@
 #include "hexview/strings_extract.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -41,22 +42,75 @@ unsigned ZeroBits(const std::uint8_t* at) {
 }
 #endif
 
-// The first s in [i, stop) where three printable bytes begin (they may reach past stop), else
-// stop.
-std::uint64_t FindAsciiTriple(const std::uint8_t* bytes, std::uint64_t size, std::uint64_t i,
-                              std::uint64_t stop) {
+// One bit per byte of the 64 at `at`: set where the byte is printable.
+std::uint64_t PrintableBits64(const std::uint8_t* at) {
+  std::uint64_t bits = 0;
 #if defined(__SSE2__)
-  for (; i < stop && size - i >= kLanes + 2; i += kLanes) {
-    const unsigned bits = PrintableBits(bytes + i) & PrintableBits(bytes + i + 1) &
-                          PrintableBits(bytes + i + 2);
-    if (bits != 0) return std::min(stop, i + static_cast<unsigned>(__builtin_ctz(bits)));
+  for (int lane = 0; lane < 4; ++lane) {
+    bits |= std::uint64_t{PrintableBits(at + 16 * lane)} << (16 * lane);
   }
+#else
+  for (int k = 0; k < 64; ++k) bits |= std::uint64_t{IsPrintable(at[k])} << k;
 #endif
-  for (; i < stop && i + 2 < size; ++i) {
-    if (IsPrintable(bytes[i]) && IsPrintable(bytes[i + 1]) && IsPrintable(bytes[i + 2])) return i;
-  }
-  return stop;
+  return bits;
 }
+
+// Gathers lines in a buffer that is handed to the sink whenever it fills, so that a short line
+// costs one fixed-size copy and the memory used does not grow with the lines.
+class LineWriter {
+ public:
+  explicit LineWriter(const LineSink& sink) : sink_(sink) {}
+  ~LineWriter() { Flush(); }
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  // A line of count bytes from `from`, where `readable` bytes may be read.
+  void Line(const std::uint8_t* from, std::size_t count, std::uint64_t readable) {
+    if (count + 1 + kShortLine <= kBufferSize - used_) {
+      char* to = buffer_.data() + used_;
+      std::memcpy(to, from, count <= kShortLine && readable >= kShortLine ? kShortLine : count);
+      to[count] = '\n';
+      used_ += count + 1;
+      return;
+    }
+    while (count > 0) {
+      if (used_ == kBufferSize) Flush();
+      const std::size_t piece = std::min(count, kBufferSize - used_);
+      std::memcpy(buffer_.data() + used_, from, piece);
+      used_ += piece;
+      from += piece;
+      count -= piece;
+    }
+    End();
+  }
+
+  // A line of the first bytes of the count pairs from `from`.
+  void WideLine(const std::uint8_t* from, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+      if (used_ == kBufferSize) Flush();
+      buffer_[used_++] = static_cast<char>(from[2 * k]);
+    }
+    End();
+  }
+
+  void Flush() {
+    if (used_ != 0) sink_(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  void End() {
+    if (used_ == kBufferSize) Flush();
+    buffer_[used_++] = '\n';
+  }
+
+  static constexpr std::size_t kShortLine = 16;
+  static constexpr std::size_t kBufferSize = 64 << 10;
+
+  const LineSink& sink_;
+  std::array<char, kBufferSize> buffer_;
+  std::size_t used_ = 0;
+};
 
 // The first position at or after i whose byte is not printable, else size.
 std::uint64_t FindNotPrintable(const std::uint8_t* bytes, std::uint64_t size, std::uint64_t i) {
@@ -92,79 +146,108 @@ std::uint64_t FindWideTriple(const std::uint8_t* bytes, std::uint64_t size, std:
 
 // Walks the bytes in steps of kProgressStep, asking findRun for the next run that starts before
 // the step's end; findRun returns where the scan goes on. False when cancelled.
-template <typename FindRun>
-bool Scan(std::uint64_t size, const ScanProgress& progress, std::uint64_t doneBefore,
-          std::uint64_t total, FindRun findRun) {
-  std::uint64_t i = 0;
-  while (i < size) {
-    const std::uint64_t stop = size - i > kProgressStep ? i + kProgressStep : size;
-    while (i < stop) i = findRun(i, stop);
-    if (progress && !progress(doneBefore + std::min(i, size), total)) return false;
-  }
-  return true;
-}
-
-bool AsciiPass(std::span<const std::uint8_t> data, std::string& lines,
-               const ScanProgress& progress, std::uint64_t doneBefore, std::uint64_t total) {
+bool AsciiPass(std::span<const std::uint8_t> data, LineWriter& out, const ScanProgress& progress,
+               std::uint64_t doneBefore, std::uint64_t total) {
   const std::uint8_t* bytes = data.data();
   const std::uint64_t size = data.size();
-  // A run starts at the first triple after the byte that ended the previous run: a shorter run
-  // before it ends before it, and the triple cannot lie inside a longer one.
-  return Scan(size, progress, doneBefore, total, [&](std::uint64_t i, std::uint64_t stop) {
-    const std::uint64_t start = FindAsciiTriple(bytes, size, i, stop);
-    if (start == stop) return stop;
-    const std::uint64_t end = FindNotPrintable(bytes, size, start + kMinimumStringLength);
-    lines.append(reinterpret_cast<const char*>(bytes + start), end - start);
-    lines += '\n';
-    return end + 1;
-  });
+  // Restarting after the byte that ended a run lists exactly the maximal runs. They are found 64
+  // positions at a time: a bit of `triple` says three printable bytes begin there, and a run of
+  // three or more begins where a triple does and the position before begins none.
+  std::uint64_t base = 0;
+  std::uint64_t tripleBefore = 0;
+  const auto block = [&](std::uint64_t printable, std::uint64_t printableNext) {
+    const std::uint64_t triple = printable & ((printable >> 1) | (printableNext << 63)) &
+                                 ((printable >> 2) | (printableNext << 62));
+    std::uint64_t starts = triple & ~((triple << 1) | tripleBefore);
+    tripleBefore = triple >> 63;
+    for (; starts != 0; starts &= starts - 1) {
+      const std::uint64_t start = base + static_cast<unsigned>(__builtin_ctzll(starts));
+      const std::uint64_t end = FindNotPrintable(bytes, size, start + kMinimumStringLength);
+      out.Line(bytes + start, end - start, size - start);
+    }
+    base += 64;
+  };
+
+  std::uint64_t nextReport = kProgressStep;
+  std::uint64_t printable = size >= 64 ? PrintableBits64(bytes) : 0;
+  while (size - base >= 128) {
+    const std::uint64_t printableNext = PrintableBits64(bytes + base + 64);
+    block(printable, printableNext);
+    printable = printableNext;
+    if (base >= nextReport) {
+      if (progress && !progress(doneBefore + base, total)) return false;
+      nextReport = base + kProgressStep;
+    }
+  }
+  // The last bytes, padded with zeros, which end every run.
+  std::uint8_t tail[192] = {};
+  std::memcpy(tail, bytes + base, size - base);
+  for (std::size_t at = 0; base < size; at += 64) {
+    block(PrintableBits64(tail + at), PrintableBits64(tail + at + 64));
+  }
+  return !progress || progress(doneBefore + size, total);
 }
 
-bool Utf16Pass(std::span<const std::uint8_t> data, std::string& lines,
-               const ScanProgress& progress, std::uint64_t doneBefore, std::uint64_t total) {
+bool Utf16Pass(std::span<const std::uint8_t> data, LineWriter& out, const ScanProgress& progress,
+               std::uint64_t doneBefore, std::uint64_t total) {
   const std::uint8_t* bytes = data.data();
   const std::uint64_t size = data.size();
   // Restarting one byte after the pair that ended a run tries every position that could begin
   // one; the first triple found from there is such a beginning, since the character two bytes
   // before it would otherwise form an earlier triple.
-  return Scan(size, progress, doneBefore, total, [&](std::uint64_t i, std::uint64_t stop) {
-    const std::uint64_t start = FindWideTriple(bytes, size, i, stop);
-    if (start == stop) return stop;
-    std::uint64_t end = start;
-    while (IsWidePrintable(bytes, size, end)) {
-      lines += static_cast<char>(bytes[end]);
-      end += 2;
+  std::uint64_t i = 0;
+  while (i < size) {
+    const std::uint64_t stop = size - i > kProgressStep ? i + kProgressStep : size;
+    while (i < stop) {
+      const std::uint64_t start = FindWideTriple(bytes, size, i, stop);
+      if (start == stop) {
+        i = stop;
+        break;
+      }
+      std::uint64_t end = start;
+      while (IsWidePrintable(bytes, size, end)) end += 2;
+      out.WideLine(bytes + start, (end - start) / 2);
+      i = end + 1;
     }
-    lines += '\n';
-    return end + 1;
-  });
+    if (progress && !progress(doneBefore + std::min(i, size), total)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-bool ExtractAsciiStrings(std::span<const std::uint8_t> bytes, std::string& lines,
+bool ExtractAsciiStrings(std::span<const std::uint8_t> bytes, const LineSink& sink,
                          const ScanProgress& progress) {
-  return AsciiPass(bytes, lines, progress, 0, bytes.size());
+  LineWriter out(sink);
+  return AsciiPass(bytes, out, progress, 0, bytes.size());
 }
 
-bool ExtractUtf16Strings(std::span<const std::uint8_t> bytes, std::string& lines,
+bool ExtractUtf16Strings(std::span<const std::uint8_t> bytes, const LineSink& sink,
                          const ScanProgress& progress) {
-  return Utf16Pass(bytes, lines, progress, 0, bytes.size());
+  LineWriter out(sink);
+  return Utf16Pass(bytes, out, progress, 0, bytes.size());
+}
+
+bool ExtractStrings(std::span<const std::uint8_t> bytes, StringsKind kind, const LineSink& sink,
+                    const ScanProgress& progress) {
+  const std::uint64_t size = bytes.size();
+  LineWriter out(sink);
+  switch (kind) {
+    case StringsKind::Ascii:
+      return AsciiPass(bytes, out, progress, 0, size);
+    case StringsKind::Unicode:
+      return Utf16Pass(bytes, out, progress, 0, size);
+    case StringsKind::Both:
+      break;
+  }
+  return AsciiPass(bytes, out, progress, 0, 2 * size) &&
+         Utf16Pass(bytes, out, progress, size, 2 * size);
 }
 
 bool ExtractStrings(std::span<const std::uint8_t> bytes, StringsKind kind, std::string& lines,
                     const ScanProgress& progress) {
-  const std::uint64_t size = bytes.size();
-  switch (kind) {
-    case StringsKind::Ascii:
-      return AsciiPass(bytes, lines, progress, 0, size);
-    case StringsKind::Unicode:
-      return Utf16Pass(bytes, lines, progress, 0, size);
-    case StringsKind::Both:
-      break;
-  }
-  return AsciiPass(bytes, lines, progress, 0, 2 * size) &&
-         Utf16Pass(bytes, lines, progress, size, 2 * size);
+  return ExtractStrings(
+      bytes, kind, [&lines](std::string_view text) { lines.append(text); }, progress);
 }
 
 }  // namespace zentara

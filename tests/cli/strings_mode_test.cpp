@@ -17,6 +17,20 @@ using testing::PeBuilder;
 using testing::SectionSpec;
 namespace fs = std::filesystem;
 
+struct StringsModeRun {
+  int Status = 0;
+  std::string Out;
+  std::string Err;
+};
+
+StringsModeRun RunMode(const std::vector<std::string>& arguments) {
+  StringsModeRun run;
+  run.Status = RunStringsMode(
+      arguments, [&](std::string_view text) { run.Out += text; },
+      [&](std::string_view text) { run.Err += text; });
+  return run;
+}
+
 class StringsMode : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,7 +77,7 @@ TEST_F(StringsMode, PrintsTheLinesOfTheStringsWindow) {
       {{"--strings", "both", "--entry-point", path}, ":shown\nat the end\nWide\nxyz\n"},
   };
   for (const Case& c : cases) {
-    const StringsModeRun run = RunStringsMode(c.Arguments);
+    const StringsModeRun run = RunMode(c.Arguments);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, c.Out);
     EXPECT_EQ(run.Err, "");
@@ -103,7 +117,7 @@ TEST_F(StringsMode, RefusesWithTheViewsMessages) {
       {{"--strings", "ascii", "--section", "1", dosPath}, 1, "No Section header!\n"},
   };
   for (const Case& c : cases) {
-    const StringsModeRun run = RunStringsMode(c.Arguments);
+    const StringsModeRun run = RunMode(c.Arguments);
     EXPECT_EQ(run.Status, c.Status) << c.Arguments.back();
     EXPECT_EQ(run.Err, c.Err) << c.Arguments.back();
     EXPECT_EQ(run.Out, "");
@@ -123,7 +137,7 @@ TEST_F(StringsMode, UsageErrors) {
       {"--strings", "ascii", "--entry-point", path, path},
   };
   for (const auto& arguments : cases) {
-    const StringsModeRun run = RunStringsMode(arguments);
+    const StringsModeRun run = RunMode(arguments);
     EXPECT_EQ(run.Status, 2) << arguments.back();
     EXPECT_NE(run.Err, "");
     EXPECT_EQ(run.Out, "");

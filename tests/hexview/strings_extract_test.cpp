@@ -124,7 +124,7 @@ TEST(Strings, ProgressIsReportedAndCancelStopsTheScan) {
   for (std::size_t i = 0; i < gaps.size(); i += 100) gaps[i] = 0;
   int calls = 0;
   text.clear();
-  EXPECT_FALSE(ExtractAsciiStrings(gaps, text, [&](std::uint64_t, std::uint64_t) {
+  EXPECT_FALSE(ExtractStrings(gaps, StringsKind::Ascii, text, [&](std::uint64_t, std::uint64_t) {
     return ++calls < 2;
   }));
   EXPECT_EQ(calls, 2);
