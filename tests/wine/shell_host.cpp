@@ -6,10 +6,13 @@
 //
 // Usage: shell_host check RECORD-FILE FILE...   (RECORD-FILE: where the started program writes)
 //        shell_host register|unregister MODULE  (calls the module's own registration)
+// clang-format off
+#include <windows.h>  // before every other system header
+// clang-format on
+
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>

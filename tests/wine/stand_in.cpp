@@ -1,7 +1,10 @@
 // Stands in for the program that the extension starts: appends its creation time and its
 // arguments, as the program would split them, to "command-lines.txt" beside itself.
+// clang-format off
+#include <windows.h>  // before every other system header
+// clang-format on
+
 #include <shellapi.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string>

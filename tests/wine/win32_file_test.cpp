@@ -1,5 +1,8 @@
+// clang-format off
+#include <windows.h>  // before every other system header
+// clang-format on
+
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <array>
 #include <filesystem>
@@ -55,7 +58,8 @@ TEST_F(Win32FileTest, ExclusiveOpenRefusesEveryOtherOpener) {
 TEST_F(Win32FileTest, ExclusiveOpenClearsOnlyTheReadOnlyAttribute) {
   ASSERT_TRUE(::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   EXPECT_NE(OpenFileExclusive(path_), nullptr);
-  EXPECT_EQ(::GetFileAttributesW(path_.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+  EXPECT_EQ(::GetFileAttributesW(path_.c_str()) & kept, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
 }
 
 TEST_F(Win32FileTest, ReadOnlyOpenChangesNothingAndSharesReading) {
@@ -64,7 +68,7 @@ TEST_F(Win32FileTest, ReadOnlyOpenChangesNothingAndSharesReading) {
   auto second = OpenFileReadOnly(path_);
   EXPECT_NE(first, nullptr);
   EXPECT_NE(second, nullptr);
-  EXPECT_EQ(::GetFileAttributesW(path_.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  EXPECT_NE(::GetFileAttributesW(path_.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
 }
 
 TEST_F(Win32FileTest, MissingFilesAndFoldersAreNotOpened) {

@@ -1,8 +1,11 @@
 // ztv.dll: the context-menu extension module. The logic lives in shell/extension; this file is
 // the module's entry point, its four exports and the system calls the logic asks for.
+// clang-format off
+#include <windows.h>  // before every other system header
+// clang-format on
+
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <cstring>
 #include <string>
