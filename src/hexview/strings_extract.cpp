@@ -181,7 +181,7 @@ bool AsciiPass(std::span<const std::uint8_t> data, LineWriter& out, const ScanPr
   }
   // The last bytes, padded with zeros, which end every run.
   std::uint8_t tail[192] = {};
-  std::memcpy(tail, bytes + base, size - base);
+  std::copy(bytes + base, bytes + size, tail);
   for (std::size_t at = 0; base < size; at += 64) {
     block(PrintableBits64(tail + at), PrintableBits64(tail + at + 64));
   }

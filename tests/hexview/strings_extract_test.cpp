@@ -84,7 +84,7 @@ TEST(Strings, MatchTheReferenceOnRandomData) {
   std::mt19937_64 random(5);
   const Bytes alphabet = {0x00, 0x00, 0x00, 'A', 'b', ' ', '~', 0x09, 0x7F, 0x80, 0x1F, 'z'};
   for (int round = 0; round < 2000; ++round) {
-    Bytes bytes(random() % 200);
+    Bytes bytes(random() % 600);
     for (auto& byte : bytes) {
       byte = round % 4 == 0 ? static_cast<std::uint8_t>(random())
                             : alphabet[random() % alphabet.size()];
