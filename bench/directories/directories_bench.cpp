@@ -32,8 +32,9 @@ void ExportListWithCellTexts(benchmark::State& state) {
     const auto list = TakeExportList(image);
     std::size_t characters = 0;
     for (const ExportRow& row : list->Rows) {
-      for (const ExportColumn column : {ExportColumn::FunctionName, ExportColumn::EntryPointRva,
-                                        ExportColumn::EntryPointFileOffset, ExportColumn::Ordinal}) {
+      for (const ExportColumn column :
+           {ExportColumn::FunctionName, ExportColumn::EntryPointRva,
+            ExportColumn::EntryPointFileOffset, ExportColumn::Ordinal}) {
         characters += ExportCellText(row, column).size();
       }
     }
@@ -62,7 +63,8 @@ void LookupTableFromFile(benchmark::State& state) {
   {
     const std::vector<std::uint8_t> bytes = bench::ImportDll(65536);
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   const auto file = OpenFileReadOnly(path);
   LookupTable(state, *file);

@@ -30,7 +30,8 @@ PeBuilder DllWithDataSection(std::uint32_t dataSize) {
 std::vector<std::uint8_t> ExportDll(std::uint32_t functions, std::uint32_t names) {
   testing::ExportSpec spec;
   spec.Functions.reserve(functions);
-  for (std::uint32_t i = 0; i < functions; ++i) spec.Functions.push_back(0x1000 + (i * 16) % 0x10000);
+  for (std::uint32_t i = 0; i < functions; ++i)
+    spec.Functions.push_back(0x1000 + (i * 16) % 0x10000);
   spec.Names.reserve(names);
   for (std::uint32_t k = 0; k < names; ++k) {
     spec.Names.push_back({Numbered("ZentaraBenchExport_", k), static_cast<std::uint16_t>(k)});
@@ -43,7 +44,8 @@ std::vector<std::uint8_t> ImportDll(std::uint32_t functions) {
   testing::ImportModuleSpec module{"ZENTARA_BENCH.dll", {}};
   module.Functions.reserve(functions);
   for (std::uint32_t n = 0; n < functions; ++n) {
-    module.Functions.push_back({std::nullopt, static_cast<std::uint16_t>(n), Numbered("ImportedFunction_", n)});
+    module.Functions.push_back(
+        {std::nullopt, static_cast<std::uint16_t>(n), Numbered("ImportedFunction_", n)});
   }
   PeBuilder pe = DllWithDataSection(128 + functions * 48);
   return pe.Imports(pe.Sections().back().VirtualAddress, {module}).Build();

@@ -12,9 +12,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto functions = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
-  const auto names = argc > 3 ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)) : functions;
+  const auto names =
+      argc > 3 ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)) : functions;
   const std::vector<std::uint8_t> bytes = zentara::bench::ExportDll(functions, names);
   std::ofstream out(argv[1], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return out ? 0 : 1;
 }

@@ -126,7 +126,8 @@ class TextDump {
     VisitExportRows(image_, [&](const ExportRow& row) {
       std::string line = "  " + ExportCellText(row, ExportColumn::Ordinal);
       line.resize(std::max<std::size_t>(line.size() + 2, 12), ' ');
-      line += ExportCellText(row, ExportColumn::EntryPointRva) + "  " + HexDigits(row.FileOffset, 8);
+      line +=
+          ExportCellText(row, ExportColumn::EntryPointRva) + "  " + HexDigits(row.FileOffset, 8);
       if (row.Name) line += "  " + Latin1ToUtf8(*row.Name);
       if (row.Forwarder) line += "  Forwarder -> " + Latin1ToUtf8(*row.Forwarder);
       out_ += line + "\n";
@@ -144,13 +145,15 @@ class TextDump {
       const ImportFunctionList listing = ListImportFunctions(image_, file_, k);
       NoteListing(module, listing);
       const char* status = ImportStatusText(listing.Source);
-      out_ += "  " + Latin1ToUtf8(module.Name) + "   Count: " +
-              ImportModuleCellText(module, ImportModuleColumn::Count) + "   " +
+      out_ += "  " + Latin1ToUtf8(module.Name) +
+              "   Count: " + ImportModuleCellText(module, ImportModuleColumn::Count) + "   " +
               (status ? status : "(no completed listing)") + "\n";
       for (const ImportFunctionRow& row : listing.Rows) {
         std::string line = "    " + ImportFunctionCellText(row, ImportFunctionColumn::Index);
         line.resize(10, ' ');
-        out_ += line + Latin1ToUtf8(ImportFunctionCellText(row, ImportFunctionColumn::ImportedFunction)) + "\n";
+        out_ += line +
+                Latin1ToUtf8(ImportFunctionCellText(row, ImportFunctionColumn::ImportedFunction)) +
+                "\n";
       }
       chunks_.Pass();
     }

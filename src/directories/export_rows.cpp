@@ -76,9 +76,11 @@ class DirectoryCopy {
   };
   SlotRange Slots(std::uint64_t table, std::uint32_t width) const {
     const std::uint64_t first = SlotsStartingBelow(table, width, rva_);
-    const std::uint64_t withData = SlotsStartingBelow(table, width, std::uint64_t{rva_} + bytes_.size());
+    const std::uint64_t withData =
+        SlotsStartingBelow(table, width, std::uint64_t{rva_} + bytes_.size());
     const std::uint64_t inside =
-        size_ < width ? 0 : SlotsStartingBelow(table, width, std::uint64_t{rva_} + size_ - width + 1);
+        size_ < width ? 0
+                      : SlotsStartingBelow(table, width, std::uint64_t{rva_} + size_ - width + 1);
     return {first, std::max(first, withData), std::max(first, inside)};
   }
 
@@ -139,8 +141,9 @@ void VisitRows(const LoadedImage& image, const DirectoryCopy& copy,
   }
   const std::uint32_t base = copy.U32(kBaseOffset);
   const std::uint32_t nameTable = copy.U32(kAddressOfNamesOffset);
-  const std::vector<std::uint32_t> nameSlots = LastNameSlots(
-      copy, functionCount, copy.U32(kExportNumberOfNamesOffset), copy.U32(kAddressOfNameOrdinalsOffset));
+  const std::vector<std::uint32_t> nameSlots =
+      LastNameSlots(copy, functionCount, copy.U32(kExportNumberOfNamesOffset),
+                    copy.U32(kAddressOfNameOrdinalsOffset));
 
   // Entries past the file's bytes read as zero, and empty slots make no row.
   const std::uint64_t withData =
@@ -163,10 +166,9 @@ void VisitRows(const LoadedImage& image, const DirectoryCopy& copy,
   }
 }
 
-// The rows over `bytes`, which hold the directory copy's contents.
+// The rows over `bytes`, which hold the contents of the image's directory copy.
 void VisitRowsOver(const LoadedImage& image, std::span<const std::uint8_t> bytes,
                    const std::function<void(const ExportRow&)>& visit) {
-  if (!image.ExportDirectory) return;
   VisitRows(image, DirectoryCopy(bytes, image.ExportDirectory->Size, image.ExportRva), visit);
 }
 
@@ -178,8 +180,7 @@ std::vector<ExportRow> CollectRows(const LoadedImage& image, std::span<const std
 
 }  // namespace
 
-void VisitExportRows(const LoadedImage& image,
-                     const std::function<void(const ExportRow&)>& visit) {
+void VisitExportRows(const LoadedImage& image, const std::function<void(const ExportRow&)>& visit) {
   if (image.ExportDirectory) VisitRowsOver(image, image.ExportDirectory->Bytes, visit);
 }
 

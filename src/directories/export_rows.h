@@ -14,7 +14,12 @@
 namespace zentara {
 
 // The columns of the export list, in the order shown.
-enum class ExportColumn : std::uint8_t { FunctionName, EntryPointRva, EntryPointFileOffset, Ordinal };
+enum class ExportColumn : std::uint8_t {
+  FunctionName,
+  EntryPointRva,
+  EntryPointFileOffset,
+  Ordinal
+};
 inline constexpr std::size_t kExportColumnCount = 4;
 inline constexpr std::array<const char*, kExportColumnCount> kExportColumnCaptions = {
     "Function Name", "Entry Point (RVA)", "Entry Point (File Offset)", "Ordinal"};
@@ -51,8 +56,10 @@ struct ExportList {
 // the directory. The rows view the copy.
 void VisitExportRows(const LoadedImage& image, const std::function<void(const ExportRow&)>& visit);
 
-// The rows of VisitExportRows as a list; the image's copy is left in place and must outlive it.
+// The rows of VisitExportRows as a list; the image's copy is left in place and must outlive it,
+// which a temporary image would not.
 ExportList BuildExportList(const LoadedImage& image);
+ExportList BuildExportList(const LoadedImage&& image) = delete;
 
 // The list as the export page builds it, at most once per opened file: nothing when
 // ExportUnavailable is set (no directory, or the list is built already); otherwise the rows

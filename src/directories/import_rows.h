@@ -16,8 +16,8 @@ namespace zentara {
 enum class ImportModuleColumn : std::uint8_t { ImportedDll, Count };
 enum class ImportFunctionColumn : std::uint8_t { ImportedFunction, Index };
 inline constexpr std::array<const char*, 2> kImportModuleColumnCaptions = {"Imported DLL", "Count"};
-inline constexpr std::array<const char*, 2> kImportFunctionColumnCaptions = {
-    "Imported Function ", "Index"};
+inline constexpr std::array<const char*, 2> kImportFunctionColumnCaptions = {"Imported Function ",
+                                                                             "Index"};
 
 // One import descriptor; the row index is the descriptor index.
 struct ImportModuleRow {

@@ -1,3 +1,5 @@
+#include "directories/export_rows.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -5,7 +7,6 @@
 #include <functional>
 #include <random>
 
-#include "directories/export_rows.h"
 #include "image/reader.h"
 #include "support/pe_builder.h"
 
@@ -25,8 +26,12 @@ PeBuilder TwoSections(bool pe32Plus) {
   return pe;
 }
 
-LoadedImage Load(const PeBuilder& pe) {
-  return ReadImage(MemoryByteSource(pe.Build())).Image;
+LoadedImage Load(const PeBuilder& pe) { return ReadImage(MemoryByteSource(pe.Build())).Image; }
+
+// The list as the export page builds it, owning the bytes its rows view.
+ExportList ListOf(const PeBuilder& pe) {
+  LoadedImage image = Load(pe);
+  return TakeExportList(image).value_or(ExportList{});
 }
 
 std::string HexText(std::uint32_t value) {
@@ -81,8 +86,8 @@ TEST_P(ExportRows, BuildsOnceAndReleasesTheCopy) {
 
 TEST_P(ExportRows, NothingToBuildWithoutDirectory) {
   LoadedImage image = Load(Pe());
-  EXPECT_FALSE(TakeExportList(image));
   EXPECT_TRUE(BuildExportList(image).Rows.empty());
+  EXPECT_FALSE(TakeExportList(image));
 }
 
 TEST_P(ExportRows, NoFunctionsCountsAsBuilt) {
@@ -97,7 +102,7 @@ TEST_P(ExportRows, EmptySlotKeepsTheOrdinalsOfLaterRows) {
   ExportSpec spec;
   spec.Functions = {0x1010, 0x1020, 0x1030, 0, 0x1050};
   spec.Names = {{"Fifth", 4}};
-  const ExportList list = BuildExportList(Load(Pe().Exports(kDirectoryRva, spec)));
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, spec));
   ASSERT_EQ(list.Rows.size(), 4u);
   EXPECT_EQ(CellsOf(list).back(), (Cells{"Fifth", "00001050", "00000450", "0005"}));
 }
@@ -106,7 +111,7 @@ TEST_P(ExportRows, OrdinalHasAtLeastFourDigitsAndWraps) {
   ExportSpec spec;
   spec.Base = 0xFFFFFFFF;
   spec.Functions = {0x1010, 0x1020};
-  const ExportList list = BuildExportList(Load(Pe().Exports(kDirectoryRva, spec)));
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, spec));
   ASSERT_EQ(list.Rows.size(), 2u);
   EXPECT_EQ(ExportCellText(list.Rows[0], ExportColumn::Ordinal), "FFFFFFFF");
   EXPECT_EQ(ExportCellText(list.Rows[1], ExportColumn::Ordinal), "0000");
@@ -120,7 +125,7 @@ TEST_P(ExportRows, ForwarderInsideTheDirectoryButNotAtItsEnd) {
   PeBuilder pe = Pe().Exports(kDirectoryRva, spec, &layout);
   const std::uint32_t end = layout.Rva + layout.Size;
   pe.SetU32AtRva(layout.AddressOfFunctions + 8, end);
-  const ExportList list = BuildExportList(Load(pe));
+  const ExportList list = ListOf(pe);
   ASSERT_EQ(list.Rows.size(), 3u);
   const std::uint32_t forwarder = layout.ForwarderRvas[0];
   EXPECT_EQ(ExportCellText(list.Rows[1], ExportColumn::EntryPointFileOffset),
@@ -134,7 +139,7 @@ TEST_P(ExportRows, LaterNameForOneEntryWins) {
   ExportSpec spec;
   spec.Functions = {0x1010, 0x1020};
   spec.Names = {{"First", 1}, {"Other", 0}, {"Second", 1}};
-  const ExportList list = BuildExportList(Load(Pe().Exports(kDirectoryRva, spec)));
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, spec));
   ASSERT_EQ(list.Rows.size(), 2u);
   EXPECT_EQ(list.Rows[0].Name, "Other");
   EXPECT_EQ(list.Rows[1].Name, "Second");
@@ -148,7 +153,7 @@ TEST_P(ExportRows, FunctionTableBoundEmptiesTheList) {
   ExportLayout layout;
   PeBuilder pe = Pe().Exports(kDirectoryRva, spec, &layout);
   const std::uint32_t tableEnd = layout.AddressOfFunctions + 8 - layout.Rva;
-  EXPECT_EQ(BuildExportList(Load(pe.Directory(0, layout.Rva, tableEnd))).Rows.size(), 2u);
+  EXPECT_EQ(ListOf(pe.Directory(0, layout.Rva, tableEnd)).Rows.size(), 2u);
   LoadedImage cut = Load(pe.Directory(0, layout.Rva, tableEnd - 1));
   const auto list = TakeExportList(cut);
   ASSERT_TRUE(list);
@@ -163,7 +168,7 @@ TEST_P(ExportRows, FunctionTableBeforeTheDirectoryListsNothing) {
   ExportLayout layout;
   PeBuilder pe = Pe().Exports(kDirectoryRva, spec, &layout);
   pe.SetU32AtRva(layout.Rva + 28, layout.Rva - 4);
-  EXPECT_TRUE(BuildExportList(Load(pe)).Rows.empty());
+  EXPECT_TRUE(ListOf(pe).Rows.empty());
 }
 
 // Overlapping sections: the last one in table order that holds an entry gives its delta; an entry
@@ -172,14 +177,14 @@ TEST_P(ExportRows, SectionDeltaOfLastContainingSectionCarriedOver) {
   PeBuilder pe = GetParam() ? PeBuilder::Pe32Plus() : PeBuilder::Pe32();
   pe.SectionAlignment(0x200).FileAlignment(0x200);
   pe.AddSection({".a", 0x1000, 0x1000, 0x1000, 0x400});
-  pe.AddSection({".b", 0x800, 0x1000, 0x800, 0x1800});   // overlaps .a at its start
+  pe.AddSection({".b", 0x800, 0x1000, 0x800, 0x1800});    // overlaps .a at its start
   pe.AddSection({".c", 0x3000, 0x2000, 0x3000, 0x2000});  // holds the directory
   ExportSpec spec;
   spec.Functions = {0x9000, 0x1100, 0x1900, 0x9000};
   pe.Exports(0x2000, spec);
-  const ExportList list = BuildExportList(Load(pe));
+  const ExportList list = ListOf(pe);
   ASSERT_EQ(list.Rows.size(), 4u);
-  EXPECT_EQ(list.Rows[0].FileOffset, 0x9000u);           // no section, no row before: delta 0
+  EXPECT_EQ(list.Rows[0].FileOffset, 0x9000u);  // no section, no row before: delta 0
   EXPECT_EQ(list.Rows[1].FileOffset, 0x1100u - 0x1000 + 0x1800);  // .b, the later match
   EXPECT_EQ(list.Rows[2].FileOffset, 0x1900u - 0x1000 + 0x400);   // only .a
   EXPECT_EQ(list.Rows[3].FileOffset, 0x9000u - 0x1000 + 0x400);   // delta of the row before
@@ -189,7 +194,7 @@ TEST_P(ExportRows, NamesOnlyBelowIndex65535) {
   ExportSpec spec;
   spec.Functions.assign(0x10001, 0x1010);
   spec.Names = {{"Below", 0xFFFE}, {"Limit", 0xFFFF}};
-  const ExportList list = BuildExportList(Load(Pe().Exports(kDirectoryRva, spec)));
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, spec));
   ASSERT_EQ(list.Rows.size(), 0x10001u);
   EXPECT_EQ(list.Rows[0xFFFE].Name, "Below");
   EXPECT_FALSE(list.Rows[0xFFFF].Name);
@@ -199,7 +204,7 @@ TEST_P(ExportRows, NamesOnlyBelowIndex65535) {
 TEST_P(ExportRows, NoNamesAtAll) {
   ExportSpec spec;
   spec.Functions = {0x1010, 0x1020};
-  const ExportList list = BuildExportList(Load(Pe().Exports(kDirectoryRva, spec)));
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, spec));
   ASSERT_EQ(list.Rows.size(), 2u);
   EXPECT_FALSE(list.Rows[0].Name);
 }
@@ -224,7 +229,7 @@ TEST_P(ExportRows, NameMappingAgreesWithTheFullScan) {
     // Indexes up to 350 also name entries past the table, which must name nothing.
     spec.Names.push_back({"n" + std::to_string(k), static_cast<std::uint16_t>(random() % 350)});
   }
-  const ExportList list = BuildExportList(Load(Pe().Exports(kDirectoryRva, spec)));
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, spec));
   const auto expected = QuadraticNames(spec);
   ASSERT_EQ(list.Rows.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -252,7 +257,7 @@ TEST_P(HostileExports, ListDefinedRows) {
   ExportLayout layout;
   PeBuilder pe = TwoSections(false).Exports(kDirectoryRva, spec, &layout);
   GetParam().Break(pe, layout);
-  const ExportList list = BuildExportList(Load(pe));
+  const ExportList list = ListOf(pe);
   std::vector<std::optional<std::string>> names;
   for (const ExportRow& row : list.Rows) {
     names.push_back(row.Name ? std::optional<std::string>(*row.Name) : std::nullopt);
@@ -300,12 +305,11 @@ INSTANTIATE_TEST_SUITE_P(
                       pe.SetU32AtRva(at.AddressOfNames + 4, at.Rva + 16);
                     },
                     {"\x01", std::nullopt}},
-        HostileCase{"HugeNameCountWithinTheFile",
-                    [](PeBuilder& pe, const ExportLayout& at) {
-                      pe.SetU32AtRva(at.Rva + 24, 0xFFFFFFFF);
-                    },
-                    // The later ordinal slots read the names, which index no entry.
-                    {"Alpha", "Beta"}},
+        HostileCase{
+            "HugeNameCountWithinTheFile",
+            [](PeBuilder& pe, const ExportLayout& at) { pe.SetU32AtRva(at.Rva + 24, 0xFFFFFFFF); },
+            // The later ordinal slots read the names, which index no entry.
+            {"Alpha", "Beta"}},
         HostileCase{"ZeroNameCount",
                     [](PeBuilder& pe, const ExportLayout& at) { pe.SetU32AtRva(at.Rva + 24, 0); },
                     {std::nullopt, std::nullopt}}),
@@ -320,8 +324,8 @@ TEST(ExportRowsCutByEndOfFile, ListsWhatTheFileHolds) {
   ExportLayout layout;
   PeBuilder pe = TwoSections(true).Exports(kDirectoryRva, spec, &layout);
   pe.Directory(0, kDirectoryRva, 0x7FFF0000);
-  pe.SetU32AtRva(layout.Rva + 20, 0x1FFF0000);    // NumberOfFunctions
-  pe.SetU32AtRva(layout.Rva + 24, 0xFFFFFFFF);    // NumberOfNames
+  pe.SetU32AtRva(layout.Rva + 20, 0x1FFF0000);           // NumberOfFunctions
+  pe.SetU32AtRva(layout.Rva + 24, 0xFFFFFFFF);           // NumberOfNames
   pe.FileSize(pe.FileOffsetOf(layout.NameRvas[1]) + 2);  // "Be", then the end of the file
   const LoadedImage image = Load(pe);
   ASSERT_TRUE(image.ExportDirectory);

@@ -1,9 +1,10 @@
+#include "directories/import_rows.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "directories/import_rows.h"
 #include "image/reader.h"
 #include "support/pe_builder.h"
 
@@ -130,17 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Bool(),
         ::testing::Values(
-            FallbackCase{"StartsWithZero",
-                         [](PeBuilder& pe, const ImportLayout::Module& m, std::uint32_t) {
-                           pe.SetU64AtRva(m.LookupTable, 0);
-                         }},
+            FallbackCase{"StartsWithZero", [](PeBuilder& pe, const ImportLayout::Module& m,
+                                              std::uint32_t) { pe.SetU64AtRva(m.LookupTable, 0); }},
             FallbackCase{"FirstEntryBeyondTheFile",
                          [](PeBuilder& pe, const ImportLayout::Module& m, std::uint32_t) {
                            pe.SetU32AtRva(m.LookupTable, 0x7FFF0000);
                          }},
             FallbackCase{"TableAtTheEndOfTheFile",
                          [](PeBuilder& pe, const ImportLayout::Module& m, std::uint32_t) {
-                           pe.FileSize(0x4400);  // the end of .idata's raw data
+                           pe.FileSize(0x4400);                   // the end of .idata's raw data
                            pe.SetU32AtRva(m.Descriptor, 0x4FFC);  // file offset 0x43FC
                          }},
             FallbackCase{"TableInNoSectionBeyondTheFile",
@@ -195,11 +194,12 @@ TEST_P(ImportRows, AddressTableBeyondTheFileListsNothingAndLeavesTheStatus) {
 
 TEST_P(ImportRows, ModuleWalkEnds) {
   ImportLayout layout;
-  PeBuilder pe = Pe().Imports(
-      kDirectoryRva,
-      {{"A.dll", {ByOrdinal(1)}}, {"B.dll", {ByOrdinal(1)}}, {"C.dll", {ByOrdinal(1)}},
-       {"D.dll", {ByOrdinal(1)}}},
-      &layout);
+  PeBuilder pe = Pe().Imports(kDirectoryRva,
+                              {{"A.dll", {ByOrdinal(1)}},
+                               {"B.dll", {ByOrdinal(1)}},
+                               {"C.dll", {ByOrdinal(1)}},
+                               {"D.dll", {ByOrdinal(1)}}},
+                              &layout);
   pe.SetU32AtRva(layout.Modules[0].Descriptor, 0);       // OriginalFirstThunk 0 goes on
   pe.SetU32AtRva(layout.Modules[2].Descriptor + 12, 0);  // Name 0 ends the walk
   Opened opened(pe);
@@ -256,10 +256,9 @@ TEST_P(ImportRows, LookupTableWithoutEndStopsAt65536) {
 // "Count" keeps the value of its first completed listing.
 TEST_P(ImportRows, CountKeepsTheFirstListing) {
   ImportLayout layout;
-  PeBuilder pe = Pe().Imports(kDirectoryRva,
-                              {{"A.dll", {ByName(1, "One")}},
-                               {"B.dll", {ByName(2, "Two"), ByName(3, "Three")}}},
-                              &layout);
+  PeBuilder pe = Pe().Imports(
+      kDirectoryRva,
+      {{"A.dll", {ByName(1, "One")}}, {"B.dll", {ByName(2, "Two"), ByName(3, "Three")}}}, &layout);
   Opened opened(pe);
   std::vector<ImportModuleRow> modules = *TakeImportModules(opened.Image, opened.File);
   for (const std::size_t k : {1, 0, 1}) {
@@ -277,8 +276,8 @@ TEST_P(ImportRows, CountKeepsTheFirstListing) {
 // A hint/name entry in no section keeps the delta of the entry before it.
 TEST_P(ImportRows, RunningDeltaCarriesOver) {
   ImportLayout layout;
-  PeBuilder pe = Pe().Imports(kDirectoryRva, {{"A.dll", {ByName(1, "One"), ByName(2, "Two")}}},
-                              &layout);
+  PeBuilder pe =
+      Pe().Imports(kDirectoryRva, {{"A.dll", {ByName(1, "One"), ByName(2, "Two")}}}, &layout);
   // Put "Far" at file offset 0x6000 and point entry 1 at 0x6000 + 0xC00, an RVA in no section.
   pe.SetU16(0x6000, 0x33).SetText(0x6002, std::string("Far\0", 4));
   SetEntry(pe, layout.Modules[0].LookupTable, 1, 0x6C00);
@@ -329,8 +328,8 @@ TEST(WideImportEntries, UpperBitsWithoutOrdinalFlagCannotBeResolved) {
 // Names and hints cut by the end of the file show the bytes that could be read.
 TEST(ImportRowsCutByEndOfFile, ShowWhatCouldBeRead) {
   ImportLayout layout;
-  PeBuilder pe = TwoSections(false).Imports(kDirectoryRva, {{"A.dll", {ByName(0x4241, "Name")}}},
-                                            &layout);
+  PeBuilder pe =
+      TwoSections(false).Imports(kDirectoryRva, {{"A.dll", {ByName(0x4241, "Name")}}}, &layout);
   const std::uint32_t hintName = layout.Modules[0].HintNames[0];
   pe.SetU32AtRva(layout.Modules[0].Descriptor + 12, hintName + 2);  // module name: "Name"
   for (const auto& [end, module, cells] :
@@ -350,8 +349,8 @@ TEST(ImportRowsCutByEndOfFile, ShowWhatCouldBeRead) {
 // Tables that loop or point into each other: defined rows, and every walk ends.
 TEST(HostileImports, SelfReferencingTablesEnd) {
   ImportLayout layout;
-  PeBuilder pe = TwoSections(false).Imports(kDirectoryRva, {{"A.dll", {ByName(1, "One")}}},
-                                            &layout);
+  PeBuilder pe =
+      TwoSections(false).Imports(kDirectoryRva, {{"A.dll", {ByName(1, "One")}}}, &layout);
   const ImportLayout::Module& module = layout.Modules[0];
   // The lookup table is the descriptor table, whose first entry (OriginalFirstThunk) points at
   // itself as a hint/name entry; the table goes on through the descriptor's other fields.

@@ -1,8 +1,8 @@
+#include "directories/windowed_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
-
-#include "directories/windowed_reader.h"
 
 namespace zentara {
 namespace {
@@ -36,9 +36,15 @@ TEST(WindowedReader, ReadsTheSameBytesAsTheFile) {
   const MemoryByteSource file(bytes);
   WindowedReader reader(file);
   // Inside a window, across window boundaries, up to and past the end, larger than a window.
-  for (const auto& [offset, length] : std::vector<std::pair<std::uint64_t, std::size_t>>{
-           {0, 16}, {65530, 12}, {131068, 8}, {299990, 20}, {300000, 4}, {1ULL << 40, 4},
-           {100, 200000}, {65536 * 3 - 1, 65536 + 2}}) {
+  for (const auto& [offset, length] :
+       std::vector<std::pair<std::uint64_t, std::size_t>>{{0, 16},
+                                                          {65530, 12},
+                                                          {131068, 8},
+                                                          {299990, 20},
+                                                          {300000, 4},
+                                                          {1ULL << 40, 4},
+                                                          {100, 200000},
+                                                          {65536 * 3 - 1, 65536 + 2}}) {
     std::vector<std::uint8_t> expected(length, 0xEE), actual(length, 0xEE);
     const std::size_t expectedCount = file.ReadAt(offset, expected);
     EXPECT_EQ(reader.ReadAt(offset, actual), expectedCount) << offset;

@@ -247,7 +247,8 @@ PeBuilder& PeBuilder::Imports(std::uint32_t rva, const std::vector<ImportModuleS
   for (std::size_t m = 0; m < modules.size(); ++m) {
     const ImportModuleSpec& module = modules[m];
     ImportLayout::Module& placed = at.Modules.emplace_back();
-    const std::uint32_t tableSize = entrySize * static_cast<std::uint32_t>(module.Functions.size() + 1);
+    const std::uint32_t tableSize =
+        entrySize * static_cast<std::uint32_t>(module.Functions.size() + 1);
     placed.Descriptor = rva + 20 * static_cast<std::uint32_t>(m);
     if (module.WithLookupTable) {
       placed.LookupTable = next;
@@ -278,7 +279,8 @@ PeBuilder& PeBuilder::Imports(std::uint32_t rva, const std::vector<ImportModuleS
       const std::uint64_t entry =
           function.Ordinal ? (ordinalFlag | *function.Ordinal) : placed.HintNames[f];
       for (const std::uint32_t table : {placed.LookupTable, placed.AddressTable}) {
-        if (table != 0) Store(bytes, table - rva + entrySize * f, static_cast<int>(entrySize), entry);
+        if (table == 0) continue;
+        Store(bytes, table - rva + entrySize * f, static_cast<int>(entrySize), entry);
       }
       if (!function.Ordinal) {
         Store(bytes, placed.HintNames[f] - rva, 2, function.Hint);
