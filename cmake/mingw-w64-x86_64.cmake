@@ -15,4 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+# GCC 12 warns about overlapping copies inside std::string concatenation that cannot happen
+# (its bug 105329) once optimisation inlines them; the MinGW builds are optimised.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+
 set(ZENTARA_BUILD_GUI OFF CACHE BOOL "Qt is not available for the Windows cross build")

@@ -4,8 +4,9 @@
 front=$2
 program=$("$ZENTARA_WINE" winepath -w "$front" 2>/dev/null | tr -d '\r')
 
-# Start from the entry turned off, whatever an earlier run left.
+# Start from the entry turned off and no program path, whatever an earlier run left.
 [ "$(run "$front" caption)" = "caption: Turn Off Context Menu" ] && run "$front" click >/dev/null
+run reg delete 'HKLM\Software\Zentara' /f >/dev/null
 
 expect "$(run "$front" caption)" "caption: Turn On Context Menu" "caption while off"
 expect "$(run "$front" click)" "caption: Turn Off Context Menu" "turning on"
