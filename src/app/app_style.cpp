@@ -36,18 +36,18 @@ void ApplyApplicationStyle() {
   palette.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xD6));
   palette.setColor(QPalette::Button, QColor(0xEC, 0xEE, 0xF1));
   QApplication::setPalette(palette);
-  qApp->setStyleSheet(QStringLiteral(
-      "QLineEdit { padding: 2px 4px; border: 1px solid #C3C8D0; border-radius: 3px;"
-      "  background: white; selection-background-color: #2F6FD6; }"
-      "QLineEdit:focus { border: 1px solid #2F6FD6; }"
-      "QLineEdit:read-only { background: #F0F2F5; }"
-      "QLineEdit:disabled { background: #ECEEF1; color: #6A7280; }"
-      "QGroupBox { font-weight: 600; border: 1px solid #D3D7DE; border-radius: 5px;"
-      "  margin-top: 10px; padding-top: 6px; }"
-      "QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }"
-      "QTabWidget::pane { border: 1px solid #D3D7DE; border-radius: 4px; top: -1px;"
-      "  background: #FBFBFC; }"
-      "QPushButton { padding: 4px 14px; }"));
+  qApp->setStyleSheet(
+      QStringLiteral("QLineEdit { padding: 2px 4px; border: 1px solid #C3C8D0; border-radius: 3px;"
+                     "  background: white; selection-background-color: #2F6FD6; }"
+                     "QLineEdit:focus { border: 1px solid #2F6FD6; }"
+                     "QLineEdit:read-only { background: #F0F2F5; }"
+                     "QLineEdit:disabled { background: #ECEEF1; color: #6A7280; }"
+                     "QGroupBox { font-weight: 600; border: 1px solid #D3D7DE; border-radius: 5px;"
+                     "  margin-top: 10px; padding-top: 6px; }"
+                     "QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }"
+                     "QTabWidget::pane { border: 1px solid #D3D7DE; border-radius: 4px; top: -1px;"
+                     "  background: #FBFBFC; }"
+                     "QPushButton { padding: 4px 14px; }"));
 }
 
 }  // namespace zentara

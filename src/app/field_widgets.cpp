@@ -28,8 +28,8 @@ void FieldWidgets::AddRow(std::size_t index, QGridLayout& grid, int row, int col
     auto* edit = new FieldEdit(spec.MaxLength, parent);
     edit->setReadOnly(spec.ReadOnly);
     // The export counts are shown, not edited.
-    const bool exportCount = spec.Source == ValueSource::NumberOfFunctions ||
-                             spec.Source == ValueSource::NumberOfNames;
+    const bool exportCount =
+        spec.Source == ValueSource::NumberOfFunctions || spec.Source == ValueSource::NumberOfNames;
     edit->setEnabled(!exportCount);
     edit->setMinimumWidth(spec.MaxLength > 10 ? 190 : 120);
     widget = edit;

@@ -2,6 +2,8 @@
 
 namespace zentara {
 
-TFrmStrings::TFrmStrings(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("TFrmStrings")); }
+TFrmStrings::TFrmStrings(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("TFrmStrings"));
+}
 
 }  // namespace zentara

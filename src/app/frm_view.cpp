@@ -112,7 +112,8 @@ void TFrmView::BuildPageTree() {
 
 void TFrmView::ConnectHandlers() {
   const auto handle = [this](QAction* action, void (TFrmView::*handler)()) {
-    connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this,
+            [this, handler] { Guarded([&] { (this->*handler)(); }); });
   };
   handle(actions_.MnuOpen, &TFrmView::MnuOpenClick);
   handle(actions_.MnuCloseFile, &TFrmView::MnuCloseFileClick);
@@ -125,7 +126,8 @@ void TFrmView::ConnectHandlers() {
     Guarded([&] { MnuHexViewClick(); });
   });
 
-  connect(&EdChar(), &QLineEdit::textChanged, this, [this] { Guarded([&] { EdCharChange(EdChar()); }); });
+  connect(&EdChar(), &QLineEdit::textChanged, this,
+          [this] { Guarded([&] { EdCharChange(EdChar()); }); });
   connect(&EdDateStamp(), &QLineEdit::textChanged, this,
           [this] { Guarded([&] { EdDateStampChange(); }); });
   for (FlagCheckBox* box : header_.FileFlags) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/directory_pages.h"
-#include "app/handler_boundary.h"
 #include "app/field_widgets.h"
+#include "app/handler_boundary.h"
 #include "app/header_pages.h"
 #include "app/main_menu.h"
 #include "image/byte_source.h"

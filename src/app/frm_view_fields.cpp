@@ -107,7 +107,8 @@ void TFrmView::CheckBoxExecMouseUp(FlagCheckBox& box) {
   const auto fileFlag = std::find(header_.FileFlags.begin(), header_.FileFlags.end(), &box);
   if (fileFlag != header_.FileFlags.end()) {
     const std::uint32_t mask = FileCharacteristicFlags()[fileFlag - header_.FileFlags.begin()].Mask;
-    const auto value = static_cast<std::uint16_t>(ParseBox(EdChar(), ParseWidth::Bits32, HexMode()));
+    const auto value =
+        static_cast<std::uint16_t>(ParseBox(EdChar(), ParseWidth::Bits32, HexMode()));
     WriteBoxWithReaction(EdChar(), FlagValueText(WithBit(value, mask, ticked), 4, HexMode()));
     return;
   }
@@ -118,7 +119,8 @@ void TFrmView::CheckBoxExecMouseUp(FlagCheckBox& box) {
     QLineEdit& characteristics = *page->Boxes[kSectionCharacteristicsBox];
     const auto value =
         static_cast<std::uint32_t>(ParseBox(characteristics, ParseWidth::Bits64, HexMode()));
-    WriteBoxWithReaction(characteristics, FlagValueText(WithBit(value, mask, ticked), 8, HexMode()));
+    WriteBoxWithReaction(characteristics,
+                         FlagValueText(WithBit(value, mask, ticked), 8, HexMode()));
     return;
   }
 }

@@ -80,10 +80,11 @@ void TFrmView::ShowPePages(const LoadedImage& image) {
     }
   }
 
-  header_.LabelMachineType->setText(
-      QString::fromStdString(MachineName(static_cast<std::uint16_t>(image.Value(HeaderField::Machine)))));
+  header_.LabelMachineType->setText(QString::fromStdString(
+      MachineName(static_cast<std::uint16_t>(image.Value(HeaderField::Machine)))));
   const bool wide = image.IsPe32Plus;
-  pageControl1_->setTabText(pageControl1_->indexOf(tabPe_), QString::fromStdString(PeTabCaption(wide)));
+  pageControl1_->setTabText(pageControl1_->indexOf(tabPe_),
+                            QString::fromStdString(PeTabCaption(wide)));
   header_.LabelMagic->setText(QString::fromStdString(MagicLabel(wide)));
   const std::size_t magic = FieldWidgets::IndexOf("EdMagic");
   fields_.Widget(magic)->setToolTip(QString::fromStdString(MagicHint(wide)));

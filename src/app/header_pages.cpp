@@ -27,9 +27,7 @@ QWidget* NewPage(QGridLayout*& grid) {
   return page;
 }
 
-void FinishGrid(QGridLayout& grid) {
-  grid.setColumnStretch(grid.columnCount(), 1);
-}
+void FinishGrid(QGridLayout& grid) { grid.setColumnStretch(grid.columnCount(), 1); }
 
 }  // namespace
 
@@ -83,8 +81,7 @@ QWidget* BuildStandardFieldsPage(FieldWidgets& fields, HeaderPageWidgets& out) {
 QWidget* BuildAdditionalFieldsPage(FieldWidgets& fields, HeaderPageWidgets& out) {
   QGridLayout* grid = nullptr;
   QWidget* page = NewPage(grid);
-  const FieldRowPositions rows =
-      AddFieldRows(fields, FieldPage::AdditionalFields, *grid, page, 2);
+  const FieldRowPositions rows = AddFieldRows(fields, FieldPage::AdditionalFields, *grid, page, 2);
   int lastRow = 0;
   for (const auto& [name, row] : rows) lastRow = std::max(lastRow, row);
   out.MetroApp = MakeDerivedLabel("MetroApp", page);

@@ -40,7 +40,9 @@ std::vector<MenuSpec> MenuTree() {
        "Sho&w",
        {{"MnuShowExportGrid", "Show Export Grid Lines", {}, true, &A::MnuShowExportGrid}}},
       {"MnuShell", "&Shell", {{"MnuContextMenu", "", {}, true, &A::MnuContextMenu}}},
-      {"MnuHelp", "Help", {{"MnuAbout", "About...", QKeySequence(Qt::Key_F12), true, &A::MnuAbout}}},
+      {"MnuHelp",
+       "Help",
+       {{"MnuAbout", "About...", QKeySequence(Qt::Key_F12), true, &A::MnuAbout}}},
   };
 }
 
@@ -54,8 +56,8 @@ MainMenuActions BuildMainMenu(QMainWindow& window) {
     QMenu* menu = bar->addMenu(QString::fromLatin1(menuSpec.Caption));
     menu->setObjectName(QString::fromLatin1(menuSpec.Name));
     for (const MenuItemSpec& item : menuSpec.Items) {
-      QAction* action = item.Caption ? menu->addAction(QString::fromLatin1(item.Caption))
-                                     : menu->addSeparator();
+      QAction* action =
+          item.Caption ? menu->addAction(QString::fromLatin1(item.Caption)) : menu->addSeparator();
       action->setObjectName(QString::fromLatin1(item.Name));
       if (!item.Caption) continue;
       action->setShortcut(item.Shortcut);

@@ -15,8 +15,12 @@ PeBuilder SampleBuilder() {
   return PeBuilder::Pe32Plus()
       .ImageBase(0x140000000ULL)
       .AddLaidOutSection(".text", 0x1800, 0x1800)
-      .AddSection({.Name = ".reloc", .VirtualSize = 0x100, .VirtualAddress = 0x3000,
-                   .SizeOfRawData = 0x200, .PointerToRawData = 0x2000, .NumberOfRelocations = 3})
+      .AddSection({.Name = ".reloc",
+                   .VirtualSize = 0x100,
+                   .VirtualAddress = 0x3000,
+                   .SizeOfRawData = 0x200,
+                   .PointerToRawData = 0x2000,
+                   .NumberOfRelocations = 3})
       .FileSize(1536 * 8);
 }
 
@@ -81,11 +85,20 @@ class ConversionGuiTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("converted");
     QTest::addColumn<QString>("back");
-    QTest::newRow("332 in Machine") << "EdMachine" << false << "332" << "014C" << "332";
-    QTest::newRow("70000 in a 16-bit box") << "EdMachine" << false << "70000" << "11170" << "70000";
-    QTest::newRow("lower-case ff") << "EdMachine" << true << "ff" << "255" << "00FF";
-    QTest::newRow("300 in a linker version") << "EdMajorLinker" << false << "300" << "12C" << "300";
-    QTest::newRow("PE32+ image base") << "EdImageBase" << false << "5368709120" << "140000000"
+    QTest::newRow("332 in Machine") << "EdMachine" << false << "332"
+                                    << "014C"
+                                    << "332";
+    QTest::newRow("70000 in a 16-bit box") << "EdMachine" << false << "70000"
+                                           << "11170"
+                                           << "70000";
+    QTest::newRow("lower-case ff") << "EdMachine" << true << "ff"
+                                   << "255"
+                                   << "00FF";
+    QTest::newRow("300 in a linker version") << "EdMajorLinker" << false << "300"
+                                             << "12C"
+                                             << "300";
+    QTest::newRow("PE32+ image base") << "EdImageBase" << false << "5368709120"
+                                      << "140000000"
                                       << "5368709120";
   }
 
@@ -157,7 +170,8 @@ class ConversionGuiTest : public QObject {
     gui.Trigger("MnuHexView");
     QCOMPARE(gui.Edit("EdHeapRes").text(), QStringLiteral("-9223372036854775808"));
     gui.Trigger("MnuHexView");
-    QCOMPARE(gui.Dialogs.Messages(), std::vector<UserMessage>{PlainMessage("Invalid Integer value.")});
+    QCOMPARE(gui.Dialogs.Messages(),
+             std::vector<UserMessage>{PlainMessage("Invalid Integer value.")});
   }
 
   void WithoutAPeHeaderOnlyTheMzPageChanges() {

@@ -64,8 +64,8 @@ class FlagsDateTest : public QObject {
     QTest::newRow("decimal 8226") << false << "8226" << dllExecLarge;
     QTest::newRow("hexadecimal 2022") << true << "2022" << dllExecLarge;
     QTest::newRow("above 16 bits: its low bits") << false << "73762" << dllExecLarge;
-    QTest::newRow("system and 32-bit") << true << "1100"
-                                       << QStringList{"System file", "Supports 32 bit words"};
+    QTest::newRow("system and 32-bit")
+        << true << "1100" << QStringList{"System file", "Supports 32 bit words"};
   }
 
   void TypingCharacteristicsMovesTheTicks() {
@@ -84,8 +84,9 @@ class FlagsDateTest : public QObject {
     GuiFixture gui;
     gui.OpenBytes(Image(0x20 | 0x20000000 | 0x40000000));
     QCOMPARE(FileTicks(gui), (QStringList{"File is executable", "Supports 32 bit words"}));
-    QCOMPARE(Ticked(gui.View->Section(0).Flags),
-             (QStringList{"Section is executable", "Section is readable", "Section contains code"}));
+    QCOMPARE(
+        Ticked(gui.View->Section(0).Flags),
+        (QStringList{"Section is executable", "Section is readable", "Section contains code"}));
     gui.Trigger("MnuCloseFile");
     gui.OpenBytes(Image(0x80000000));
     QCOMPARE(Ticked(gui.View->Section(0).Flags), QStringList{"Section is writeable"});
@@ -126,8 +127,9 @@ class FlagsDateTest : public QObject {
     Click(SectionFlag(gui, 6));
     QCOMPARE(SectionCharacteristics(gui).text(), QStringLiteral("1610612768"));
     gui.Type(SectionCharacteristics(gui), QStringLiteral("1610612768"));
-    QCOMPARE(Ticked(gui.View->Section(0).Flags),
-             (QStringList{"Section is executable", "Section is readable", "Section contains code"}));
+    QCOMPARE(
+        Ticked(gui.View->Section(0).Flags),
+        (QStringList{"Section is executable", "Section is readable", "Section contains code"}));
   }
 
   void OnlyAMouseReleaseThatChangesTheTickCounts() {
@@ -166,10 +168,14 @@ class FlagsDateTest : public QObject {
     QTest::addColumn<bool>("hexMode");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("date");
-    QTest::newRow("1000000000") << false << "1000000000" << "Sep  9, 2001   1:46:40";
-    QTest::newRow("1247505533") << false << "1247505533" << "Jul  13, 2009   17:18:53";
-    QTest::newRow("4A5B6C7D in hex") << true << "4A5B6C7D" << "Jul  13, 2009   17:18:53";
-    QTest::newRow("the last second") << true << "FFFFFFFF" << "Feb  7, 2106   6:28:15";
+    QTest::newRow("1000000000") << false << "1000000000"
+                                << "Sep  9, 2001   1:46:40";
+    QTest::newRow("1247505533") << false << "1247505533"
+                                << "Jul  13, 2009   17:18:53";
+    QTest::newRow("4A5B6C7D in hex") << true << "4A5B6C7D"
+                                     << "Jul  13, 2009   17:18:53";
+    QTest::newRow("the last second") << true << "FFFFFFFF"
+                                     << "Feb  7, 2106   6:28:15";
   }
 
   void TheDateFollowsTheTimeStamp() {
@@ -192,11 +198,10 @@ class FlagsDateTest : public QObject {
     gui.Edit("EdDateStamp").setText(QStringLiteral("12x"));
     gui.Edit("EdChar").setText(QStringLiteral("abc"));
     QCOMPARE(gui.Dialogs.Messages(),
-             (std::vector<UserMessage>{
-                 {"'12x' is not a valid integer value.", "Zentara", MessageIcon::Error,
-                  MessageButtons::Ok},
-                 {"'abc' is not a valid integer value.", "Zentara", MessageIcon::Error,
-                  MessageButtons::Ok}}));
+             (std::vector<UserMessage>{{"'12x' is not a valid integer value.", "Zentara",
+                                        MessageIcon::Error, MessageButtons::Ok},
+                                       {"'abc' is not a valid integer value.", "Zentara",
+                                        MessageIcon::Error, MessageButtons::Ok}}));
     QCOMPARE(gui.Label("LabelDate").text(), date);
     QCOMPARE(FileTicks(gui), ticks);
 
@@ -230,7 +235,8 @@ class FlagsDateTest : public QObject {
     QCOMPARE(FileTicks(gui), ticks);
     // No reaction was left muted: typing still moves the ticks.
     gui.Type("EdChar", QStringLiteral("8226"));
-    QCOMPARE(FileTicks(gui), (QStringList{"File is a DLL", "File is executable", "Large Address Aware"}));
+    QCOMPARE(FileTicks(gui),
+             (QStringList{"File is a DLL", "File is executable", "Large Address Aware"}));
   }
 };
 

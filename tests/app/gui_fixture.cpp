@@ -57,7 +57,9 @@ QString GuiFixture::TabCaption(const char* pageControl, const char* tab) const {
   return control.tabText(control.indexOf(&Find<QWidget>(control, tab)));
 }
 
-SectionTabWidget& GuiFixture::Sections() const { return Find<SectionTabWidget>(*View, "PageControl3"); }
+SectionTabWidget& GuiFixture::Sections() const {
+  return Find<SectionTabWidget>(*View, "PageControl3");
+}
 
 void GuiFixture::Type(QLineEdit& box, const QString& text) {
   box.setFocus();

@@ -24,7 +24,8 @@ std::vector<std::uint8_t> Mz(std::size_t size, std::uint32_t lfanew) {
 
 std::vector<std::uint8_t> MzWithSignature(const char* signature) {
   std::vector<std::uint8_t> bytes = Mz(256, 128);
-  for (int i = 0; signature[i] != '\0'; ++i) bytes[128 + i] = static_cast<std::uint8_t>(signature[i]);
+  for (int i = 0; signature[i] != '\0'; ++i)
+    bytes[128 + i] = static_cast<std::uint8_t>(signature[i]);
   return bytes;
 }
 
@@ -46,35 +47,59 @@ UserMessage Plain(const char* text) { return PlainMessage(text); }
 
 const std::vector<OutcomeCase>& OutcomeCases() {
   static const std::vector<OutcomeCase> cases = {
-      {"not executable", [] { return std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}; }, {},
-       {Plain("File is not executable. It has no MZ header.")}, Kept::No},
+      {"not executable",
+       [] {
+         return std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'};
+       },
+       {},
+       {Plain("File is not executable. It has no MZ header.")},
+       Kept::No},
       {"DOS, too short", [] { return Mz(96, 64); }, {}, {Plain(kDos)}, Kept::Mz},
       {"DOS, no PE signature", [] { return Mz(200, 128); }, {}, {Plain(kDos)}, Kept::Mz},
-      {"NE", [] { return MzWithSignature("NE"); }, {}, {Plain("This is NE(16 bit windows) file.")},
+      {"NE",
+       [] { return MzWithSignature("NE"); },
+       {},
+       {Plain("This is NE(16 bit windows) file.")},
        Kept::Mz},
-      {"LE", [] { return MzWithSignature("LE"); }, {},
-       {Plain("This is LE(16 bit windows VXD) file.")}, Kept::Mz},
-      {"no sections", [] { return PeBuilder::Pe32().Build(); }, {},
-       {Plain("File contains No sections. File might be corrupted.")}, Kept::No},
-      {"97 sections", [] { return ValidPe32().NumberOfSections(97).Build(); }, {},
-       {Plain("There is more than 96 sections. File might be corrupted.")}, Kept::No},
-      {"ROM", [] { return ValidPe32().Magic(0x107).Build(); }, {},
-       {Plain("This is ROM file. Zentara does not support ROM format.")}, Kept::No},
-      {"unknown magic", [] { return ValidPe32().Magic(0x999).Build(); }, {},
+      {"LE",
+       [] { return MzWithSignature("LE"); },
+       {},
+       {Plain("This is LE(16 bit windows VXD) file.")},
+       Kept::Mz},
+      {"no sections",
+       [] { return PeBuilder::Pe32().Build(); },
+       {},
+       {Plain("File contains No sections. File might be corrupted.")},
+       Kept::No},
+      {"97 sections",
+       [] { return ValidPe32().NumberOfSections(97).Build(); },
+       {},
+       {Plain("There is more than 96 sections. File might be corrupted.")},
+       Kept::No},
+      {"ROM",
+       [] { return ValidPe32().Magic(0x107).Build(); },
+       {},
+       {Plain("This is ROM file. Zentara does not support ROM format.")},
+       Kept::No},
+      {"unknown magic",
+       [] { return ValidPe32().Magic(0x999).Build(); },
+       {},
        {Plain("This is Unknown PE file. Zentara does not understand the format and will not "
               "load PE header.")},
        Kept::No},
       {"valid PE32", [] { return ValidPe32().Build(); }, {}, {}, Kept::Pe},
       {"valid PE32+",
-       [] {
-         return PeBuilder::Pe32Plus().AddLaidOutSection(".text", 0x1800, 0x1800).Build();
-       },
-       {}, {}, Kept::Pe},
-      {"invalid, answered No", [] { return ValidPe32().Machine(0).Build(); },
+       [] { return PeBuilder::Pe32Plus().AddLaidOutSection(".text", 0x1800, 0x1800).Build(); },
+       {},
+       {},
+       Kept::Pe},
+      {"invalid, answered No",
+       [] { return ValidPe32().Machine(0).Build(); },
        {DialogAnswer::No},
        {Plain("Not a valid PE file. Header machine field is zero"), ContinueLoadingQuestion()},
        Kept::No},
-      {"invalid, answered Yes", [] { return ValidPe32().Machine(0).Build(); },
+      {"invalid, answered Yes",
+       [] { return ValidPe32().Machine(0).Build(); },
        {DialogAnswer::Yes},
        {Plain("Not a valid PE file. Header machine field is zero"), ContinueLoadingQuestion()},
        Kept::Pe},
@@ -213,8 +238,8 @@ class OpenFlowTest : public QObject {
 
   void OnlyTheFirstArgumentIsTheFile() {
     QCOMPARE(PendingCommandLineFile({QStringLiteral("zentara")}), std::nullopt);
-    QCOMPARE(PendingCommandLineFile({QStringLiteral("zentara"), QStringLiteral("a.exe"),
-                                     QStringLiteral("b.exe")}),
+    QCOMPARE(PendingCommandLineFile(
+                 {QStringLiteral("zentara"), QStringLiteral("a.exe"), QStringLiteral("b.exe")}),
              std::optional<QString>(QStringLiteral("a.exe")));
   }
 

@@ -28,9 +28,8 @@ std::vector<std::uint8_t> SampleImage() {
 void ShowPage(QWidget& window, const QString& name) {
   QWidget* page = window.findChild<QWidget*>(name);
   for (QWidget* child = page; child && child != &window; child = child->parentWidget()) {
-    if (auto* tabs = qobject_cast<QTabWidget*>(child->parentWidget()
-                                                   ? child->parentWidget()->parentWidget()
-                                                   : nullptr)) {
+    if (auto* tabs = qobject_cast<QTabWidget*>(
+            child->parentWidget() ? child->parentWidget()->parentWidget() : nullptr)) {
       tabs->setCurrentWidget(child);
     }
   }

@@ -1,8 +1,8 @@
+#include "fields/conversion.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "fields/conversion.h"
 
 namespace zentara {
 namespace {
@@ -49,9 +49,9 @@ TEST(ConversionPass, LowerCaseHexIsAccepted) {
   const ConversionResult result = ConvertFields(fields, true, false);
   ASSERT_TRUE(result.Passed());
   EXPECT_EQ(result.NewTexts[0], "255");
-  EXPECT_EQ(ConvertFields(std::vector<ConversionField>{{"255", Word16, true}}, false, false)
-                .NewTexts[0],
-            "00FF");
+  EXPECT_EQ(
+      ConvertFields(std::vector<ConversionField>{{"255", Word16, true}}, false, false).NewTexts[0],
+      "00FF");
 }
 
 TEST(ConversionPass, HexAboveTopBitBecomesNegativeAndThenFailsDecimalValidation) {
@@ -59,9 +59,8 @@ TEST(ConversionPass, HexAboveTopBitBecomesNegativeAndThenFailsDecimalValidation)
       ConvertFields(std::vector<ConversionField>{{"8000000000000000", Wide, true}}, true, false);
   ASSERT_TRUE(toDecimal.Passed());
   EXPECT_EQ(toDecimal.NewTexts[0], "-9223372036854775808");
-  const ConversionResult back =
-      ConvertFields(std::vector<ConversionField>{{toDecimal.NewTexts[0], Wide, true}}, false,
-                    false);
+  const ConversionResult back = ConvertFields(
+      std::vector<ConversionField>{{toDecimal.NewTexts[0], Wide, true}}, false, false);
   ASSERT_FALSE(back.Passed());
   EXPECT_EQ(*back.Refusal, PlainMessage("Invalid Integer value."));
 }
@@ -74,11 +73,11 @@ struct InvalidCase {
 
 TEST(ConversionPass, TheFirstInvalidValidatedFieldRefusesThePass) {
   const std::vector<InvalidCase> cases = {
-      {"", false, "Invalid Integer value."},  {"1 2", false, "Invalid Integer value."},
-      {"+5", false, "Invalid Integer value."}, {"-5", false, "Invalid Integer value."},
+      {"", false, "Invalid Integer value."},    {"1 2", false, "Invalid Integer value."},
+      {"+5", false, "Invalid Integer value."},  {"-5", false, "Invalid Integer value."},
       {"12a", false, "Invalid Integer value."}, {"", true, "Invalid Hex value."},
-      {"0x1F", true, "Invalid Hex value."},    {"1 F", true, "Invalid Hex value."},
-      {"-1", true, "Invalid Hex value."},      {"G1", true, "Invalid Hex value."},
+      {"0x1F", true, "Invalid Hex value."},     {"1 F", true, "Invalid Hex value."},
+      {"-1", true, "Invalid Hex value."},       {"G1", true, "Invalid Hex value."},
   };
   for (const InvalidCase& c : cases) {
     // The invalid field comes last, after valid ones that would convert.
@@ -101,8 +100,8 @@ TEST(ConversionPass, FieldsThatAreNotValidatedAreNotChecked) {
 
 TEST(ConversionPass, OutOfRangeValueRefusesTheWholePassBeforeAnyRewrite) {
   // Passes the character check, but lies beyond every parse range.
-  const std::vector<ConversionField> decimal = {
-      {"332", Word16, true}, {"99999999999999999999", Wide, true}};
+  const std::vector<ConversionField> decimal = {{"332", Word16, true},
+                                                {"99999999999999999999", Wide, true}};
   const ConversionResult result = ConvertFields(decimal, false, false);
   ASSERT_FALSE(result.Passed());
   EXPECT_EQ(result.Refusal->Text, "'99999999999999999999' is not a valid integer value.");
