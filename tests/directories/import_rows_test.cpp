@@ -180,16 +180,21 @@ TEST_P(ImportRows, UnresolvedEntryEndsTheAddressTableWithStatus) {
   EXPECT_EQ(ImportModuleCellText(module, ImportModuleColumn::Count), "0000");
 }
 
-TEST_P(ImportRows, AddressTableBeyondTheFileListsNothingAndLeavesTheStatus) {
+// An address table beyond the file, or in its last four bytes, lists nothing and leaves the status
+// text as it was.
+TEST_P(ImportRows, AddressTableAtTheEndListsNothingAndLeavesTheStatus) {
   ImportModuleSpec spec{"A.dll", {ByName(1, "One")}};
   spec.WithLookupTable = false;
   ImportLayout layout;
   PeBuilder pe = Pe().Imports(kDirectoryRva, {spec}, &layout);
-  pe.SetU32AtRva(layout.Modules[0].Descriptor + 16, 0x00F00000);
-  Opened opened(pe);
-  const ImportFunctionList list = ListImportFunctions(opened.Image, opened.File, 0);
-  EXPECT_TRUE(list.Rows.empty());
-  EXPECT_EQ(list.Source, ImportSource::None);
+  pe.FileSize(0x4400);  // the end of .idata's raw data, RVA 0x5000
+  for (const std::uint32_t table : {0x00F00000u, 0x4FFCu}) {
+    pe.SetU32AtRva(layout.Modules[0].Descriptor + 16, table);
+    Opened opened(pe);
+    const ImportFunctionList list = ListImportFunctions(opened.Image, opened.File, 0);
+    EXPECT_TRUE(list.Rows.empty()) << table;
+    EXPECT_EQ(list.Source, ImportSource::None) << table;
+  }
 }
 
 TEST_P(ImportRows, ModuleWalkEnds) {
