@@ -243,6 +243,38 @@ class PagesTest : public QObject {
     }
   }
 
+  void DirectoryRowsShowTheirEntries() {
+    GuiFixture gui;
+    gui.Dialogs.Answers.push_back(DialogAnswer::Yes);
+    gui.OpenBytes(PeBuilder::Pe32()
+                      .AddLaidOutSection(".text", 0x1000, 0x200)
+                      .AddLaidOutSection(".rsrc", 0x1000, 0x200)
+                      .Directory(0, 0x9000, 0x40)  // in no section
+                      .Directory(2, 0x2010, 0x30)  // in the second section
+                      .Build());
+    QCOMPARE(gui.Edit("EditDDTRES_RVA").text(), QStringLiteral("00002010"));
+    QCOMPARE(gui.Edit("EditDDTRES_SIZE").text(), QStringLiteral("00000030"));
+    QCOMPARE(gui.Edit("EditDDTRES_FO").text(), QStringLiteral("00000610"));
+    QCOMPARE(gui.Edit("EditDDTEXP_FO").text(), QStringLiteral("00000000"));
+    QCOMPARE(gui.Edit("EditExpVA").text(), QStringLiteral("00009000"));
+    QCOMPARE(gui.Edit("EditExpSize").text(), QStringLiteral("00000040"));
+    QCOMPARE(gui.Label("LabelExpFileOffset").text(), QStringLiteral("00009000"));
+    QCOMPARE(gui.Label("LabelImpFileOffset").text(), QStringLiteral("00000000"));
+    QCOMPARE(gui.Edit("EditNumFunc").text(), QStringLiteral("00000000"));
+
+    gui.Trigger("MnuCloseFile");
+    gui.OpenBytes(PeBuilder::Pe32()
+                      .AddLaidOutSection(".text", 0x1000, 0x200)
+                      .Directory(0, 0x1000, 0x40)
+                      .Directory(2, 0x1010, 0x30)
+                      .NumberOfRvaAndSizes(0)
+                      .Build());
+    QCOMPARE(gui.Edit("EditDDTEXP_RVA").text(), QStringLiteral("00000000"));
+    QCOMPARE(gui.Edit("EditExpVA").text(), QStringLiteral("00000000"));
+    QCOMPARE(gui.Label("LabelExpFileOffset").text(), QStringLiteral("00000000"));
+    QCOMPARE(gui.Edit("EditDDTRES_RVA").text(), QStringLiteral("00001010"));
+  }
+
   void MzOnlyFileFillsTheMzPage() {
     GuiFixture gui;
     std::vector<std::uint8_t> dos(96, 0);
