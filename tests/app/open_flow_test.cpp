@@ -228,6 +228,14 @@ class OpenFlowTest : public QObject {
     QCOMPARE(gui.Dialogs.OpenDialogFileNames, std::vector<QString>{path});
   }
 
+  void TheWindowBecomingActiveOpensThePendingFile() {
+    GuiFixture gui;
+    const QString path = gui.WriteFile(ValidPe32().Build());
+    gui.View->SetPendingCommandLineFile(path);
+    gui.View->activateWindow();
+    QTRY_VERIFY(gui.View->FileStream() != nullptr);
+  }
+
   void AQuoteLosesTheFirstAndLastCharacterWhateverTheyAre() {
     GuiFixture gui;
     const QString path = gui.WriteFile(ValidPe32().Build(), QStringLiteral("a.exe"));
