@@ -1,10 +1,12 @@
 // Renders the main window on a crafted PE32+ image into a PNG, for the documentation:
 //   QT_QPA_PLATFORM=offscreen zentara_screenshot OUT.png [PAGE]
-// PAGE names the tab to show in front: TabMZ, TabFileHd, TabStandard, TabNT, TabDDT or TabSecHd.
+// PAGE names the tab to show in front: TabMZ, TabFileHd, TabStandard, TabNT, TabDDT or TabSecHd;
+// TFrmAbout renders the About window instead.
 #include <QApplication>
 #include <QTabWidget>
 
 #include "app/app_style.h"
+#include "app/frm_about.h"
 #include "app/gui_fixture.h"
 #include "support/pe_builder.h"
 
@@ -45,7 +47,14 @@ int main(int argc, char** argv) {
   gui.View->resize(980, 660);
   gui.Open(gui.WriteFile(SampleImage(), QStringLiteral("sample64.exe")));
   gui.View->setWindowTitle(QStringLiteral("Zentara  -  [C:\\Tools\\sample64.exe]"));
-  ShowPage(*gui.View, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("TabNT"));
+  const QString page = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("TabNT");
+  QWidget* shown = gui.View.get();
+  if (page == QStringLiteral("TFrmAbout")) {
+    shown = gui.View->Windows().FrmAbout;
+    shown->show();
+  } else {
+    ShowPage(*gui.View, page);
+  }
   QApplication::processEvents();
-  return gui.View->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+  return shown->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }
