@@ -1,8 +1,8 @@
 #include "hexview/strings_extract.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -59,7 +59,7 @@ std::uint64_t PrintableBits64(const std::uint8_t* at) {
 // costs one fixed-size copy and the memory used does not grow with the lines.
 class LineWriter {
  public:
-  explicit LineWriter(const LineSink& sink) : sink_(sink) {}
+  explicit LineWriter(const LineSink& sink) : sink_(sink), buffer_(kBufferSize) {}
   ~LineWriter() { Flush(); }
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
@@ -108,7 +108,7 @@ class LineWriter {
   static constexpr std::size_t kBufferSize = 64 << 10;
 
   const LineSink& sink_;
-  std::array<char, kBufferSize> buffer_;
+  std::vector<char> buffer_;
   std::size_t used_ = 0;
 };
 
@@ -144,8 +144,10 @@ std::uint64_t FindWideTriple(const std::uint8_t* bytes, std::uint64_t size, std:
   return stop;
 }
 
-// Walks the bytes in steps of kProgressStep, asking findRun for the next run that starts before
-// the step's end; findRun returns where the scan goes on. False when cancelled.
+// The masks below test three positions at a time.
+static_assert(kMinimumStringLength == 3);
+
+// The single-byte pass; false when cancelled.
 bool AsciiPass(std::span<const std::uint8_t> data, LineWriter& out, const ScanProgress& progress,
                std::uint64_t doneBefore, std::uint64_t total) {
   const std::uint8_t* bytes = data.data();
@@ -188,6 +190,7 @@ bool AsciiPass(std::span<const std::uint8_t> data, LineWriter& out, const ScanPr
   return !progress || progress(doneBefore + size, total);
 }
 
+// The UTF-16 pass, in steps of kProgressStep; false when cancelled.
 bool Utf16Pass(std::span<const std::uint8_t> data, LineWriter& out, const ScanProgress& progress,
                std::uint64_t doneBefore, std::uint64_t total) {
   const std::uint8_t* bytes = data.data();
