@@ -119,7 +119,8 @@ void HexDocument::SetRow(std::int64_t row) {
     throw ApplicationError("Grid index out of range");
   }
   const std::uint64_t column = cursor_ % kBytesPerRow;
-  cursor_ = std::min(static_cast<std::uint64_t>(row) * kBytesPerRow + column, bytes_.size() - 1);
+  cursor_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(row) * kBytesPerRow + column,
+                                   bytes_.size() - 1);
   anchor_ = cursor_;
   hasSelection_ = false;
   Changed();

@@ -33,7 +33,7 @@ class FakeServices final : public ExtensionServices {
   void ShowMessage(const UserMessage& message) override { Messages.push_back(message); }
   std::optional<std::string> ModulePath() override { return OwnPath; }
   void InsertMenuString(com::MenuHandle menu, com::UInt position, com::UInt commandId,
-                      const char* text) override {
+                        const char* text) override {
     MenuCalls.push_back("Insert " + std::to_string(position) + " " + std::to_string(commandId) +
                         " " + text + (menu == kMenu ? "" : " (other menu)"));
   }
@@ -76,32 +76,35 @@ class FakeServices final : public ExtensionServices {
 // A data object that hands out the file list as the shell's does, and counts its references.
 class FakeDataObject final : public com::IDataObject {
  public:
-  com::HResult QueryInterface(const com::Guid&, void** object) override {
+  com::HResult ZENTARA_COM_CALL QueryInterface(const com::Guid&, void** object) override {
     *object = nullptr;
     return com::kNoInterface;
   }
-  com::ULong AddRef() override { return ++References; }
-  com::ULong Release() override { return --References; }
-  com::HResult GetData(com::FormatEtc* format, com::StorageMedium* medium) override {
+  com::ULong ZENTARA_COM_CALL AddRef() override { return ++References; }
+  com::ULong ZENTARA_COM_CALL Release() override { return --References; }
+  com::HResult ZENTARA_COM_CALL GetData(com::FormatEtc* format,
+                                        com::StorageMedium* medium) override {
     Asked = *format;
     if (com::Failed(Result)) return Result;
     *medium = com::StorageMedium{MediumKind, Handle, nullptr};
     return Result;
   }
-  com::HResult GetDataHere(com::FormatEtc*, com::StorageMedium*) override { return com::kFail; }
-  com::HResult QueryGetData(com::FormatEtc*) override { return com::kFail; }
-  com::HResult GetCanonicalFormatEtc(com::FormatEtc*, com::FormatEtc*) override {
+  com::HResult ZENTARA_COM_CALL GetDataHere(com::FormatEtc*, com::StorageMedium*) override {
     return com::kFail;
   }
-  com::HResult SetData(com::FormatEtc*, com::StorageMedium*, com::Bool) override {
+  com::HResult ZENTARA_COM_CALL QueryGetData(com::FormatEtc*) override { return com::kFail; }
+  com::HResult ZENTARA_COM_CALL GetCanonicalFormatEtc(com::FormatEtc*, com::FormatEtc*) override {
     return com::kFail;
   }
-  com::HResult EnumFormatEtc(com::Dword, void**) override { return com::kFail; }
-  com::HResult DAdvise(com::FormatEtc*, com::Dword, void*, com::Dword*) override {
+  com::HResult ZENTARA_COM_CALL SetData(com::FormatEtc*, com::StorageMedium*, com::Bool) override {
     return com::kFail;
   }
-  com::HResult DUnadvise(com::Dword) override { return com::kFail; }
-  com::HResult EnumDAdvise(void**) override { return com::kFail; }
+  com::HResult ZENTARA_COM_CALL EnumFormatEtc(com::Dword, void**) override { return com::kFail; }
+  com::HResult ZENTARA_COM_CALL DAdvise(com::FormatEtc*, com::Dword, void*, com::Dword*) override {
+    return com::kFail;
+  }
+  com::HResult ZENTARA_COM_CALL DUnadvise(com::Dword) override { return com::kFail; }
+  com::HResult ZENTARA_COM_CALL EnumDAdvise(void**) override { return com::kFail; }
 
   com::ULong References = 1;
   com::HResult Result = com::kOk;
