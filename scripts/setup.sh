@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test the project.
-# Usage: scripts/setup.sh [extra-package...]
+# Usage: scripts/setup.sh [--windows] [extra-package...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev "$@")
+# --windows: the MinGW-w64 cross compilers, GoogleTest's sources for them, and the Wine that runs
+# the Windows build's tests (wine32 comes from the i386 architecture).
+windows=()
+if [ "${1:-}" = --windows ]; then
+  shift
+  windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine32:i386 wine64)
+fi
+
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev "${windows[@]}" "$@")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -23,5 +31,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
