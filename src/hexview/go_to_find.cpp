@@ -1,5 +1,6 @@
 #include "hexview/go_to_find.h"
 
+#include "fields/conversion.h"
 #include "fields/field_text.h"
 #include "hexview/byte_find.h"
 #include "hexview/text_search.h"
@@ -43,7 +44,7 @@ std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view
   std::vector<std::uint8_t> pattern;
   if (kind == SearchKind::Hexadecimal) {
     std::optional<std::vector<std::uint8_t>> parsed = ParseHexPattern(text);
-    if (!parsed) return PlainMessage("Invalid Hex value.");
+    if (!parsed) return ReportInvalidHex();
     pattern = std::move(*parsed);
   } else {
     pattern = SearchTextBytes(text);
