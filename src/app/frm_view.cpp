@@ -235,8 +235,6 @@ void TFrmView::MnuAboutClick() {
   dialogs_.ShowModal(about);
 }
 
-void TFrmView::MnuSaveClick() {}
-
 bool TFrmView::HexMode() const { return actions_.MnuHexView->isChecked(); }
 
 void TFrmView::SetTabsShown(bool mz, bool pe) {
