@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, then the core under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the normal build, then the whole suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer with leak detection, the Windows build under
+# Wine, and a short fuzzing pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +17,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZENTARA_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L core
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 # The Windows builds (MinGW-w64): the core tests, the Win32 layers, ztv.dll and the shell front,
 # run under Wine in prefixes that the tests make themselves. Tests that Wine cannot run here (32-bit
