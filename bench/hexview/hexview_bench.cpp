@@ -1,10 +1,10 @@
 // Find and strings over a 256 MiB block of random bytes with embedded text.
 #include <benchmark/benchmark.h>
 
-#include "text_block.h"
 #include "hexview/byte_find.h"
 #include "hexview/strings_extract.h"
 #include "hexview/text_search.h"
+#include "text_block.h"
 
 namespace zentara {
 namespace {

@@ -38,7 +38,8 @@ double BestSeconds(Run run) {
   for (int round = 0; round < 7; ++round) {
     const auto start = std::chrono::steady_clock::now();
     run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
 }
@@ -51,9 +52,8 @@ int Find(std::span<const std::uint8_t> block) {
     pattern.back() = '\t';
     const void* theirs = nullptr;
     std::int64_t ours = 0;
-    const double memmemSeconds = BestSeconds([&] {
-      theirs = memmem(block.data(), block.size(), pattern.data(), pattern.size());
-    });
+    const double memmemSeconds = BestSeconds(
+        [&] { theirs = memmem(block.data(), block.size(), pattern.data(), pattern.size()); });
     const double ourSeconds = BestSeconds([&] { ours = zentara::FindHexBytes(block, pattern, 0); });
     if (theirs != nullptr || ours != -1) {
       std::fprintf(stderr, "find results differ\n");
@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   if (mode == "make" && argc == 4) {
     const Bytes block = zentara::bench::RandomBlockWithText(std::stoul(argv[3]) << 20);
     std::ofstream(argv[2], std::ios::binary)
-        .write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+        .write(reinterpret_cast<const char*>(block.data()),
+               static_cast<std::streamsize>(block.size()));
     return 0;
   }
   if (mode == "strings" && argc == 4) {
@@ -83,13 +84,16 @@ int main(int argc, char** argv) {
     };
     const bool ascii = std::string_view(argv[2]) == "ascii";
     const auto start = std::chrono::steady_clock::now();
-    ascii ? zentara::ExtractAsciiStrings(block, toStdout) : zentara::ExtractUtf16Strings(block, toStdout);
+    ascii ? zentara::ExtractAsciiStrings(block, toStdout)
+          : zentara::ExtractUtf16Strings(block, toStdout);
     std::fflush(stdout);
     std::fprintf(stderr, "%.1f\n",
-                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
     return 0;
   }
   if (mode == "find" && argc == 3) return Find(ReadAll(argv[2]));
-  std::fprintf(stderr, "usage: hexview_peers make FILE MIB | strings ascii|unicode FILE | find FILE\n");
+  std::fprintf(stderr,
+               "usage: hexview_peers make FILE MIB | strings ascii|unicode FILE | find FILE\n");
   return 2;
 }

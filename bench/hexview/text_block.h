@@ -11,8 +11,8 @@ namespace zentara::bench {
 // them. Tabs are left out: GNU strings counts a tab as printable, we end a run there, and the
 // side-by-side script compares the two outputs line for line.
 inline std::vector<std::uint8_t> RandomBlockWithText(std::size_t size, std::uint64_t seed = 42) {
-  static const char* const kWords[] = {"kernel32", "GetProcAddress", "LoadLibraryA", "section",
-                                       "Copyright", "runtime error", "%s: %d", "http://"};
+  static const char* const kWords[] = {"kernel32",  "GetProcAddress", "LoadLibraryA", "section",
+                                       "Copyright", "runtime error",  "%s: %d",       "http://"};
   std::mt19937_64 random(seed);
   std::vector<std::uint8_t> block(size);
   for (std::size_t i = 0; i + 8 <= size; i += 8) {

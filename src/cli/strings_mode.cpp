@@ -83,10 +83,10 @@ HexBlock ReadRequestedBlock(const ByteSource& file, const LoadedImage& image,
   }
   const SectionHeader& section = image.Sections[*request.Section - 1];
   return ReadSectionBodyBlock(
-      file, {true, section.Name(),
-             HexFieldText(section.Value(HeaderField::SizeOfRawData), kSectionFieldClass),
-             HexFieldText(section.Value(HeaderField::PointerToRawData), kSectionFieldClass),
-             kHexMode});
+      file,
+      {true, section.Name(),
+       HexFieldText(section.Value(HeaderField::SizeOfRawData), kSectionFieldClass),
+       HexFieldText(section.Value(HeaderField::PointerToRawData), kSectionFieldClass), kHexMode});
 }
 
 // As the application's error report shows an error: a full stop added when the text lacks one.

@@ -12,7 +12,6 @@ std::int64_t FindHexBytes(std::span<const std::uint8_t> data, std::span<const st
 
 // As FindHexBytes, with the letters A-Z equal to a-z on both sides.
 std::int64_t FindBytesIgnoringAsciiCase(std::span<const std::uint8_t> data,
-                                        std::span<const std::uint8_t> pattern,
-                                        std::uint64_t start);
+                                        std::span<const std::uint8_t> pattern, std::uint64_t start);
 
 }  // namespace zentara

@@ -33,8 +33,8 @@ std::optional<std::vector<std::uint8_t>> ParseHexPattern(std::string_view text) 
   std::vector<std::uint8_t> pattern;
   pattern.reserve(text.size() / 2);
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    pattern.push_back(static_cast<std::uint8_t>(HexDigitValue(text[i]) * 16 +
-                                                HexDigitValue(text[i + 1])));
+    pattern.push_back(
+        static_cast<std::uint8_t>(HexDigitValue(text[i]) * 16 + HexDigitValue(text[i + 1])));
   }
   return pattern;
 }
@@ -62,6 +62,39 @@ std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view
   document.SetSelEnd(found + static_cast<std::int64_t>(pattern.size()) - 1);
   state.LastSearchFound = true;
   return std::nullopt;
+}
+
+const EditDialogSetup& EditDialogSetupFor(EditDialogMode mode) {
+  static const EditDialogSetup kJumpToOffset{"Go To Offset", 90,
+                                             "Go To Offset (use prefix \"0x\" for hex.)"};
+  static const EditDialogSetup kJumpToLine{"Go To Line", 90,
+                                           "Go To Line Number (use prefix \"0x\" for hex.)"};
+  static const EditDialogSetup kSearch{"Find", 170, "Find String"};
+  switch (mode) {
+    case EditDialogMode::JumpToOffset:
+      return kJumpToOffset;
+    case EditDialogMode::JumpToLine:
+      return kJumpToLine;
+    case EditDialogMode::Search:
+      break;
+  }
+  return kSearch;
+}
+
+std::optional<UserMessage> RunEditDialog(HexDocument& document, EditDialogMode mode,
+                                         std::string_view text, SearchKind kind,
+                                         SearchState& state) {
+  switch (mode) {
+    case EditDialogMode::JumpToOffset:
+      GoToOffset(document, text);
+      return std::nullopt;
+    case EditDialogMode::JumpToLine:
+      GoToLine(document, text);
+      return std::nullopt;
+    case EditDialogMode::Search:
+      break;
+  }
+  return SearchHexView(document, text, kind, state);
 }
 
 }  // namespace zentara

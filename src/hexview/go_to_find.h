@@ -41,4 +41,22 @@ std::optional<std::vector<std::uint8_t>> ParseHexPattern(std::string_view text);
 std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view text,
                                          SearchKind kind, SearchState& state);
 
+// What the go-to and find dialog's OK does, and how each command sets the dialog up.
+enum class EditDialogMode { JumpToOffset, JumpToLine, Search };
+
+struct EditDialogSetup {
+  const char* Caption;
+  int Height;  // pixels; the search-kind buttons show only in the taller dialog
+  const char* Prompt;
+};
+
+const EditDialogSetup& EditDialogSetupFor(EditDialogMode mode);
+
+// The dialog's OK (and Find Next, with the dialog's current text and kind): empty when the job
+// is done and the dialog closes, else the message to show with the dialog left open. The go-to
+// errors are thrown as ApplicationError, for the application's error report.
+std::optional<UserMessage> RunEditDialog(HexDocument& document, EditDialogMode mode,
+                                         std::string_view text, SearchKind kind,
+                                         SearchState& state);
+
 }  // namespace zentara

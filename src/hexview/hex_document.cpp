@@ -120,7 +120,7 @@ void HexDocument::SetRow(std::int64_t row) {
   }
   const std::uint64_t column = cursor_ % kBytesPerRow;
   cursor_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(row) * kBytesPerRow + column,
-                                   bytes_.size() - 1);
+                                    bytes_.size() - 1);
   anchor_ = cursor_;
   hasSelection_ = false;
   Changed();

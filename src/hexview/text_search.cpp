@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::uint8_t kUnmapped = '?';
 
+// Eight code points a row, as the code pages are tabled.
+// clang-format off
 // Windows-1252 0x80-0x9F; the five unassigned bytes stand for the control code of the same value.
 constexpr std::array<char32_t, 32> kWindows1252High = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -35,6 +37,7 @@ constexpr std::array<char32_t, 128> kCodePage437High = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+// clang-format on
 
 std::optional<std::uint8_t> ToWindows1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<std::uint8_t>(c);

@@ -43,7 +43,8 @@ class StringsMode : public ::testing::Test {
     const std::vector<std::uint8_t> bytes = pe.Build();
     const fs::path path = dir_ / name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path.string();
   }
 
@@ -94,7 +95,10 @@ TEST_F(StringsMode, RefusesWithTheViewsMessages) {
   const std::string large = Write("large.exe", withSection({".a", 0x100, 0x1000, 0x401, 0x400}));
   // The entry point lies in no section, so its file offset is the address itself.
   const auto withEntryPoint = [](std::uint32_t rva) {
-    return PeBuilder::Pe32().EntryPoint(rva).AddSection({".a", 0x100, 0x1000, 0x400, 0x400}).FileSize(0x800);
+    return PeBuilder::Pe32()
+        .EntryPoint(rva)
+        .AddSection({".a", 0x100, 0x1000, 0x400, 0x400})
+        .FileSize(0x800);
   };
   const std::string epAtEnd = Write("epend.exe", withEntryPoint(0x800));
   const std::string epPast = Write("eppast.exe", withEntryPoint(0x801));
@@ -112,7 +116,8 @@ TEST_F(StringsMode, RefusesWithTheViewsMessages) {
       {{"--strings", "ascii", "--section", "1", atEnd}, 1, "Section size is to large.\n"},
       {{"--strings", "ascii", "--section", "1", large}, 1, "Section size is to large.\n"},
       {{"--strings", "ascii", "--entry-point", epAtEnd}, 1, "Invalid SelStart.\n"},
-      {{"--strings", "ascii", "--entry-point", epPast}, 1,
+      {{"--strings", "ascii", "--entry-point", epPast},
+       1,
        "Entry point passes EOF. File might be corrupted.\n"},
       {{"--strings", "ascii", "--section", "1", dosPath}, 1, "No Section header!\n"},
   };
@@ -147,8 +152,9 @@ TEST_F(StringsMode, UsageErrors) {
 TEST_F(StringsMode, TheDumpToolRunsTheMode) {
   const std::string path = Write("two.exe", TwoSections());
   const fs::path out = dir_ / "out.txt";
-  const std::string command = std::string("'") + ZENTARA_DUMP_PATH + "' --strings unicode --section 1 '" +
-                              path + "' > '" + out.string() + "'";
+  const std::string command = std::string("'") + ZENTARA_DUMP_PATH +
+                              "' --strings unicode --section 1 '" + path + "' > '" + out.string() +
+                              "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::stringstream text;
   text << std::ifstream(out).rdbuf();

@@ -34,9 +34,9 @@ TEST(FindHexBytes, EdgeCases) {
     std::int64_t Found;
   };
   const Case cases[] = {
-      {{1, 2, 3}, 0, 0},     {{1, 2, 3}, 1, 3},  {{3, 4}, 0, 5},    {{4}, 0, 6},
-      {{4}, 7, -1},          {{4}, 99, -1},      {{3, 4, 5}, 0, -1},  // would run past the end
-      {{}, 0, -1},           {{2, 3, 1}, 2, -1}, {Bytes(8, 1), 0, -1},
+      {{1, 2, 3}, 0, 0}, {{1, 2, 3}, 1, 3},  {{3, 4}, 0, 5},       {{4}, 0, 6},
+      {{4}, 7, -1},      {{4}, 99, -1},      {{3, 4, 5}, 0, -1},  // would run past the end
+      {{}, 0, -1},       {{2, 3, 1}, 2, -1}, {Bytes(8, 1), 0, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindHexBytes(data, c.Pattern, c.Start), c.Found) << c.Start;

@@ -32,9 +32,8 @@ TEST(GoTo, NumberSyntaxIsTheTextAsTyped) {
     std::int32_t Value;
   };
   const Case cases[] = {
-      {"16", 16},         {"0x10", 16},   {"0X10", 16},  {"$10", 16},       {"x10", 16},
-      {"  7", 7},         {"-3", -3},     {"+3", 3},     {"0xFFFFFFFF", -1},
-      {"0x80000000", -2147483647 - 1},
+      {"16", 16}, {"0x10", 16}, {"0X10", 16}, {"$10", 16},        {"x10", 16},
+      {"  7", 7}, {"-3", -3},   {"+3", 3},    {"0xFFFFFFFF", -1}, {"0x80000000", -2147483647 - 1},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseGoToNumber(c.Text), c.Value) << c.Text;
   // Whatever the display mode, nothing is put in front of the text.
@@ -188,13 +187,17 @@ TEST(SearchText, TypedTextIsComparedAsTheCharacterColumnShowsIt) {
   };
   const Case cases[] = {
       {"MZ", {'M', 'Z'}},
-      {"\xC3\xA9", {0x82}},               // é: 1252 E9, 437 82
-      {"\xC3\x84", {0x8E}},               // Ä
-      {"\xC2\xA0", {0xFF}},               // no-break space
-      {"\xE2\x82\xAC", {'?'}},            // € is in 1252 but not in 437
-      {"\xE2\x94\x80", {'?'}},            // box drawing: in 437 but not in 1252
-      {"\xE4\xB8\xAD" "a", {'?', 'a'}},  // a character of neither
-      {"\xFF" "b", {'?', 'b'}},           // malformed UTF-8
+      {"\xC3\xA9", {0x82}},     // é: 1252 E9, 437 82
+      {"\xC3\x84", {0x8E}},     // Ä
+      {"\xC2\xA0", {0xFF}},     // no-break space
+      {"\xE2\x82\xAC", {'?'}},  // € is in 1252 but not in 437
+      {"\xE2\x94\x80", {'?'}},  // box drawing: in 437 but not in 1252
+      {"\xE4\xB8\xAD"
+       "a",
+       {'?', 'a'}},  // a character of neither
+      {"\xFF"
+       "b",
+       {'?', 'b'}},  // malformed UTF-8
   };
   for (const Case& c : cases) EXPECT_EQ(SearchTextBytes(c.Utf8), c.Bytes) << c.Utf8;
 }
@@ -209,6 +212,49 @@ TEST(SearchText, IgnoringCaseFoldsAsciiLettersOnly) {
   EXPECT_EQ(FindText(data, std::vector<std::uint8_t>{0x82}, 0, true), 2);  // é vs É (0x90)
   EXPECT_EQ(FindText(data, Bytes("a"), 6, true), -1);
   EXPECT_EQ(FindText(data, Bytes("a"), 99, true), -1);
+}
+
+TEST(EditDialog, EachCommandSetsItsCaptionHeightAndPrompt) {
+  struct Case {
+    EditDialogMode Mode;
+    const char* Caption;
+    int Height;
+    const char* Prompt;
+  };
+  const Case cases[] = {
+      {EditDialogMode::JumpToOffset, "Go To Offset", 90,
+       "Go To Offset (use prefix \"0x\" for hex.)"},
+      {EditDialogMode::JumpToLine, "Go To Line", 90,
+       "Go To Line Number (use prefix \"0x\" for hex.)"},
+      {EditDialogMode::Search, "Find", 170, "Find String"},
+  };
+  for (const Case& c : cases) {
+    const EditDialogSetup& setup = EditDialogSetupFor(c.Mode);
+    EXPECT_STREQ(setup.Caption, c.Caption);
+    EXPECT_EQ(setup.Height, c.Height);
+    EXPECT_STREQ(setup.Prompt, c.Prompt);
+  }
+}
+
+TEST(EditDialog, OkDoesTheJobOfTheMode) {
+  HexDocument document = DocumentOf(Bytes("0123456789abcdefMZ"));
+  SearchState state;
+  EXPECT_FALSE(RunEditDialog(document, EditDialogMode::JumpToOffset, "0x11",
+                             SearchKind::Hexadecimal, state));
+  EXPECT_EQ(document.GetCursorPos(), 17u);
+  EXPECT_FALSE(
+      RunEditDialog(document, EditDialogMode::JumpToLine, "1", SearchKind::Hexadecimal, state));
+  EXPECT_EQ(document.GetCursorPos(), 1u);
+  EXPECT_FALSE(state.LastSearchFound);  // go-to leaves the search state alone
+  EXPECT_FALSE(
+      RunEditDialog(document, EditDialogMode::Search, "4D5A", SearchKind::Hexadecimal, state));
+  EXPECT_EQ(document.GetSelStart(), 16u);
+  EXPECT_EQ(
+      RunEditDialog(document, EditDialogMode::Search, "4D5", SearchKind::Hexadecimal, state)->Text,
+      "Invalid Hex value.");
+  EXPECT_THROW(
+      RunEditDialog(document, EditDialogMode::JumpToOffset, "18", SearchKind::Hexadecimal, state),
+      ApplicationError);
 }
 
 }  // namespace

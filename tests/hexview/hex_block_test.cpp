@@ -17,9 +17,7 @@ SectionBodyRequest Section(std::string size, std::string pointer, bool hexMode =
   return {true, ".text", std::move(size), std::move(pointer), hexMode};
 }
 
-std::string RefusalOf(const HexBlock& block) {
-  return block.Refusal ? block.Refusal->Text : "";
-}
+std::string RefusalOf(const HexBlock& block) { return block.Refusal ? block.Refusal->Text : ""; }
 
 TEST(SectionBodyBlock, ChecksInOrder) {
   const MemoryByteSource file = FileOf(0x600);

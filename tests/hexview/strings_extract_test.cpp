@@ -76,7 +76,8 @@ TEST(Strings, EdgeCases) {
 }
 
 TEST(Strings, BothListsAllSingleByteLinesFirst) {
-  const Bytes bytes = {'a', 0, 'b', 0, 'c', 0, 1, 'x', 'y', 'z', 1, 'D', 0, 'E', 0, 'F', 0, 'g', 'h', 'i'};
+  const Bytes bytes = {'a', 0,   'b', 0,   'c', 0,   1, 'x', 'y', 'z',
+                       1,   'D', 0,   'E', 0,   'F', 0, 'g', 'h', 'i'};
   EXPECT_EQ(Extract(bytes, StringsKind::Both), (Lines{"xyz", "ghi", "abc", "DEF"}));
 }
 
@@ -111,11 +112,12 @@ TEST(Strings, ProgressIsReportedAndCancelStopsTheScan) {
   const Bytes bytes(20 << 20, 'a');
   std::vector<std::uint64_t> reports;
   std::string text;
-  EXPECT_TRUE(ExtractStrings(bytes, StringsKind::Both, text, [&](std::uint64_t done, std::uint64_t total) {
-    EXPECT_EQ(total, 2 * bytes.size());
-    reports.push_back(done);
-    return true;
-  }));
+  EXPECT_TRUE(
+      ExtractStrings(bytes, StringsKind::Both, text, [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_EQ(total, 2 * bytes.size());
+        reports.push_back(done);
+        return true;
+      }));
   ASSERT_GE(reports.size(), 2u);
   EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
   EXPECT_EQ(reports.back(), 2 * bytes.size());
@@ -124,9 +126,8 @@ TEST(Strings, ProgressIsReportedAndCancelStopsTheScan) {
   for (std::size_t i = 0; i < gaps.size(); i += 100) gaps[i] = 0;
   int calls = 0;
   text.clear();
-  EXPECT_FALSE(ExtractStrings(gaps, StringsKind::Ascii, text, [&](std::uint64_t, std::uint64_t) {
-    return ++calls < 2;
-  }));
+  EXPECT_FALSE(ExtractStrings(gaps, StringsKind::Ascii, text,
+                              [&](std::uint64_t, std::uint64_t) { return ++calls < 2; }));
   EXPECT_EQ(calls, 2);
   EXPECT_LT(text.size(), gaps.size() / 2);
 }
