@@ -24,6 +24,18 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
   files.push_back(PeBuilder::Pe32().SectionAlignment(0x200).AddLaidOutSection("a", 0x10, 0x10).Build());
   files.push_back(PeBuilder::Pe32().SizeOfOptionalHeader(96).AddLaidOutSection(".t", 0x10, 0x10).Build());
   files.push_back({'M', 'Z'});
+  // Export and import directories, so that the views are reached from the start.
+  zentara::testing::ExportSpec exports;
+  exports.Functions = {0x1000, 0x1010, 0, 0x1020};
+  exports.Names = {{"Alpha", 0}, {"Beta", 1}, {"Gamma", 3}};
+  exports.Forwarders = {{1, "OTHER.Beta"}};
+  files.push_back(PeBuilder::Pe32Plus()
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .AddLaidOutSection(".rdata", 0x1000, 0x1000)
+                      .Exports(0x2000, exports)
+                      .Imports(0x2400, {{"KERNEL32.dll", {{std::nullopt, 1, "ExitProcess"}, {7, 0, ""}}},
+                                        {"USER32.dll", {{std::nullopt, 2, "MessageBoxA"}}, false}})
+                      .Build());
   return files;
 }
 
@@ -37,7 +49,7 @@ void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const fs::path root = argv[1];
-  for (const char* target : {"fuzz_reader", "fuzz_save_plan", "fuzz_field_text"}) {
+  for (const char* target : {"fuzz_reader", "fuzz_save_plan", "fuzz_field_text", "fuzz_hexview"}) {
     fs::create_directories(root / target);
   }
   int index = 0;
@@ -47,6 +59,10 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> withChoices(9, 0);
     withChoices.insert(withChoices.end(), file.begin(), file.end());
     Write(root / "fuzz_save_plan" / name, withChoices);
+    // Pattern length 4 ("MZ" and two more bytes), start 0, then the file as the block.
+    std::vector<std::uint8_t> search = {4, 0};
+    search.insert(search.end(), file.begin(), file.end());
+    Write(root / "fuzz_hexview" / name, search);
   }
   const std::vector<std::string> texts = {"\x01" "18446744073709551615", "\x02" "ff",
                                           "\x03" "-$7FFFFFFFFFFFFFFF", "\x00" "  -2147483648"};
