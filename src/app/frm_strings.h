@@ -1,16 +1,31 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
+
+class QPlainTextEdit;
 
 namespace zentara {
 
-// The strings found in the block the hex view shows. Created once at start-up and
-// reused for every showing.
+class Dialogs;
+
+// The strings found in the block the hex view shows. Created once at start-up and reused; it is
+// empty while hidden.
 class TFrmStrings final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TFrmStrings(QWidget* parent = nullptr);
+  explicit TFrmStrings(Dialogs& dialogs, QWidget* parent = nullptr);
+
+  // Fills MemoStrings with the lines (each ending in a line feed), shows the window modally and
+  // empties it again when it has been closed.
+  void ShowStrings(const std::string& lines);
+
+  QPlainTextEdit& MemoStrings() const { return *memoStrings_; }
+
+ private:
+  Dialogs& dialogs_;
+  QPlainTextEdit* memoStrings_ = nullptr;
 };
 
 }  // namespace zentara

@@ -120,6 +120,9 @@ void TFrmView::ConnectHandlers() {
   handle(actions_.MnuSave, &TFrmView::MnuSaveClick);
   handle(actions_.MnuExit, &TFrmView::MnuExitClick);
   handle(actions_.MnuAbout, &TFrmView::MnuAboutClick);
+  connect(butView_, &QPushButton::clicked, this, [this] { Guarded([&] { ButViewClick(); }); });
+  connect(header_.ButDump, &QPushButton::clicked, this,
+          [this] { Guarded([&] { ButDumpClick(); }); });
   // The item toggles its own check mark when clicked; the pass alone may move it.
   connect(actions_.MnuHexView, &QAction::triggered, this, [this] {
     actions_.MnuHexView->setChecked(!actions_.MnuHexView->isChecked());

@@ -63,6 +63,9 @@ class TFrmView final : public QMainWindow {
   void EdCharChange(QLineEdit& box);
   void CheckBoxExecMouseUp(FlagCheckBox& box);
   void EdDateStampChange();
+  // The hex view of the section in front and of the entry point (frm_view_hex.cpp).
+  void ButViewClick();
+  void ButDumpClick();
 
   // The check-only pass that Save runs before it writes: validates every field under the current
   // mode, reports the first invalid one and rewrites nothing. True when every field passed.

@@ -4,6 +4,7 @@
 #include "app/frm_edit.h"
 #include "app/frm_hex.h"
 #include "app/frm_strings.h"
+#include "app/hex_editor.h"
 
 namespace zentara {
 
@@ -16,9 +17,12 @@ std::unique_ptr<TFrmView> CreateApplicationWindows(Dialogs& dialogs) {
   auto view = std::make_unique<TFrmView>(dialogs);
   SecondaryWindows windows;
   windows.FrmAbout = new TFrmAbout(view.get());
-  windows.FrmHex = new TFrmHex(view.get());
-  windows.FrmEdit = new TFrmEdit(view.get());
-  windows.FrmStrings = new TFrmStrings(view.get());
+  auto* frmHex = new TFrmHex(dialogs, view.get());
+  windows.FrmHex = frmHex;
+  // The go-to and find dialog and the strings window are shown over the hex view.
+  windows.FrmEdit = new TFrmEdit(dialogs, frmHex->Editor(), frmHex);
+  windows.FrmStrings = new TFrmStrings(dialogs, frmHex);
+  frmHex->AttachDialogWindows(*windows.FrmEdit, *windows.FrmStrings);
   view->AttachSecondaryWindows(windows);
   return view;
 }

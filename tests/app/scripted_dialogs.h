@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,13 @@ class ScriptedDialogs final : public Dialogs {
 
   DialogAnswer ShowMessage(QWidget* owner, const UserMessage& message) override;
   std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& fileName) override;
-  void ShowModal(QDialog& window) override { ModalWindows.push_back(&window); }
+  // Runs while a window is shown modally: the test plays the user there.
+  std::function<void(QDialog&)> WhileShown;
+
+  void ShowModal(QDialog& window) override {
+    ModalWindows.push_back(&window);
+    if (WhileShown) WhileShown(window);
+  }
 
   std::vector<UserMessage> Messages() const;
 };

@@ -1,0 +1,291 @@
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/field_edit.h"
+#include "app/frm_hex.h"
+#include "app/gui_fixture.h"
+#include "app/hex_editor.h"
+#include "app/message_printing.h"
+#include "support/pe_builder.h"
+
+namespace zentara::testing {
+namespace {
+
+// .text: raw data at 0x400, 0x200 bytes, the entry point 0x10 bytes into it (file offset 0x410).
+constexpr std::uint32_t kSectionRva = 0x1000;
+constexpr std::uint32_t kSectionRawSize = 0x200;
+
+// The section's byte i is i % 251, so every block shows where it came from.
+std::vector<std::uint8_t> SectionBytes() {
+  std::vector<std::uint8_t> bytes(kSectionRawSize);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 251);
+  return bytes;
+}
+
+PeBuilder Image() {
+  return PeBuilder::Pe32()
+      .AddLaidOutSection(".text", kSectionRawSize, kSectionRawSize)
+      .AddLaidOutSection(".data", 0x200, 0x200, 0xC0000040)
+      .EntryPoint(kSectionRva + 0x10)
+      .SetBytesAtRva(kSectionRva, SectionBytes());
+}
+
+UserMessage ErrorReport(const char* text) {
+  return {text, "Zentara", MessageIcon::Error, MessageButtons::Ok};
+}
+
+struct HexGui : GuiFixture {
+  TFrmHex& Hex() const { return *View->Windows().FrmHex; }
+  HexDocument& Document() const { return Hex().Editor().Document(); }
+  QLineEdit& SectionBox(int section, int box) const {
+    return *static_cast<SectionPage*>(Sections().widget(section))->Boxes[box];
+  }
+  void ClickView() { View->findChild<QPushButton*>(QStringLiteral("ButView"))->click(); }
+  void ClickDump() { View->findChild<QPushButton*>(QStringLiteral("ButDump"))->click(); }
+  void TriggerHex(const char* name) {
+    Hex().findChild<QAction*>(QString::fromLatin1(name))->trigger();
+  }
+  QString Status() const { return Hex().findChild<QLabel*>(QStringLiteral("StatusPanel"))->text(); }
+  std::vector<std::uint8_t> Shown() const {
+    const auto bytes = Document().Bytes();
+    return {bytes.begin(), bytes.end()};
+  }
+};
+
+struct ViewCase {
+  const char* Name;
+  const char* SizeText;     // typed into "Size Of Raw Data:" (hexadecimal display); null: kept
+  const char* PointerText;  // typed into "Pointer To Raw Data:"; null: kept
+  std::vector<UserMessage> Messages;
+};
+
+class HexViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ViewChecksInOrder_data() {
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < ViewCases().size(); ++i) {
+      QTest::newRow(ViewCases()[i].Name) << static_cast<int>(i);
+    }
+  }
+
+  void ViewChecksInOrder() {
+    QFETCH(int, index);
+    const ViewCase& c = ViewCases()[index];
+    HexGui gui;
+    const std::vector<std::uint8_t> file = Image().Build();
+    gui.OpenBytes(file);
+    const QString fileSize = QStringLiteral("%1").arg(file.size(), 8, 16, QLatin1Char('0'));
+    if (c.SizeText) gui.Type(gui.SectionBox(0, 2), QString::fromLatin1(c.SizeText));
+    if (c.PointerText) {
+      const QString pointer = QString::fromLatin1(c.PointerText);
+      gui.Type(gui.SectionBox(0, 3),
+               pointer == QStringLiteral("EOF") ? fileSize
+               : pointer == QStringLiteral("EOF+1")
+                   ? QStringLiteral("%1").arg(file.size() + 1, 8, 16, QLatin1Char('0'))
+                   : pointer);
+    }
+    gui.Document().ReplaceContent({1, 2, 3});
+    gui.ClickView();
+    QCOMPARE(gui.Dialogs.Messages(), c.Messages);
+    QVERIFY(gui.Dialogs.ModalWindows.empty());
+    QCOMPARE(gui.Shown(), (std::vector<std::uint8_t>{1, 2, 3}));  // the content stays
+  }
+
+  void ViewShowsTheBodyOfTheSectionInFront() {
+    HexGui gui;
+    gui.OpenBytes(Image().Build());
+    gui.ClickView();
+    QVERIFY(gui.Dialogs.Shown.empty());
+    QCOMPARE(gui.Dialogs.ModalWindows, std::vector<QDialog*>{&gui.Hex()});
+    QCOMPARE(gui.Hex().windowTitle(), QStringLiteral("View Section Body  [.text  *]"));
+    QCOMPARE(gui.Shown(), SectionBytes());
+    QCOMPARE(gui.Document().GetCursorPos(), std::uint64_t{0});
+    QVERIFY(!gui.Document().HasSelection());
+
+    // The second opening shows only the second block, in the same window, from offset 0.
+    gui.Document().SetSelStart(0x30);
+    gui.Sections().setCurrentIndex(1);
+    gui.ClickView();
+    QCOMPARE(gui.Dialogs.ModalWindows.size(), std::size_t{2});
+    QCOMPARE(gui.Dialogs.ModalWindows[1], &gui.Hex());
+    QCOMPARE(gui.Hex().windowTitle(), QStringLiteral("View Section Body  [.data]"));
+    QCOMPARE(gui.Shown(), std::vector<std::uint8_t>(0x200, 0));
+    QCOMPARE(gui.Document().GetCursorPos(), std::uint64_t{0});
+    QCOMPARE(gui.Document().OffsetText(0), std::string("0x000:"));
+  }
+
+  void ViewReadsTheBoxesAsTheyStandInEitherDisplay() {
+    HexGui gui;
+    gui.OpenBytes(Image().Build());
+    gui.Type(gui.SectionBox(0, 2), QStringLiteral("00000004"));
+    gui.Type(gui.SectionBox(0, 3), QStringLiteral("00000402"));
+    gui.ClickView();
+    QCOMPARE(gui.Shown(), (std::vector<std::uint8_t>{2, 3, 4, 5}));
+    gui.Trigger("MnuHexView");  // decimal display
+    gui.Type(gui.SectionBox(0, 3), QStringLiteral("1030"));
+    gui.ClickView();
+    QCOMPARE(gui.Shown(), (std::vector<std::uint8_t>{6, 7, 8, 9}));
+  }
+
+  void DumpShowsUpTo1024BytesFromTheEntryPoint() {
+    HexGui gui;
+    const std::vector<std::uint8_t> file = Image().FileSize(0x410 + 5000).Build();
+    gui.OpenBytes(file);
+    gui.ClickDump();
+    QCOMPARE(gui.Hex().windowTitle(), QStringLiteral("Dump of entry point"));
+    QCOMPARE(gui.Document().GetDataSize(), std::uint64_t{1024});
+    QCOMPARE(gui.Document().Bytes()[0], std::uint8_t{0x10});
+
+    HexGui shortFile;
+    const std::vector<std::uint8_t> image = Image().Build();
+    QCOMPARE(image.size(), std::size_t{0x800});
+    shortFile.OpenBytes(image);
+    shortFile.ClickDump();
+    QCOMPARE(shortFile.Shown(), std::vector<std::uint8_t>(image.begin() + 0x410, image.end()));
+  }
+
+  void DumpRefusals() {
+    struct Case {
+      QString OffsetText;
+      UserMessage Message;
+    };
+    HexGui gui;
+    const std::vector<std::uint8_t> file = Image().Build();
+    gui.OpenBytes(file);
+    const auto hex = [](std::uint64_t value) {
+      return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("xyz"), ErrorReport("'0xxyz' is not a valid integer value.")},
+        {hex(file.size() + 1), PlainMessage("Entry point passes EOF. File might be corrupted.")},
+        {QStringLiteral("80000000"),
+         PlainMessage("Entry point passes EOF. File might be corrupted.")},
+        // At the very end the block is empty: the control refuses its cursor, no window.
+        {hex(file.size()), ErrorReport("Invalid SelStart.")},
+    };
+    for (const Case& c : cases) {
+      gui.Dialogs.Shown.clear();
+      gui.Label("LabelFileoffset").setText(c.OffsetText);
+      gui.ClickDump();
+      QCOMPARE(gui.Dialogs.Messages(), std::vector<UserMessage>{c.Message});
+      QVERIFY(gui.Dialogs.ModalWindows.empty());
+    }
+  }
+
+  void TheBlockIsMovedIntoTheViewNotCopied() {
+    HexGui gui;
+    std::vector<std::uint8_t> block(4096, 0x5A);
+    const std::uint8_t* bytes = block.data();
+    gui.Hex().ShowBytesInHexView(std::move(block));
+    QCOMPARE(gui.Document().Bytes().data(), bytes);
+  }
+
+  void StatusFollowsTheSelectionThroughTheEventQueue() {
+    HexGui gui;
+    QCOMPARE(gui.Status(), QStringLiteral("Selection: "));
+    gui.OpenBytes(Image().Build());
+    gui.ClickView();
+    QTRY_COMPARE(gui.Status(), QStringLiteral("Selection: 0"));
+    gui.Document().SetSelEnd(4);
+    QCOMPARE(gui.Status(), QStringLiteral("Selection: 0"));  // not yet: the change is queued
+    QTRY_COMPARE(gui.Status(), QStringLiteral("Selection: 5"));
+  }
+
+  void CopyPutsUpperCaseHexPairsOnTheClipboard() {
+    HexGui gui;
+    gui.Hex().ShowBytesInHexView({0x00, 0xAB, 0xCD, 0xEF, 0x7F});
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    clipboard.setText(QStringLiteral("before"));
+    gui.TriggerHex("MnuItemCopy");  // nothing selected: the clipboard keeps its text
+    QCOMPARE(clipboard.text(), QStringLiteral("before"));
+    gui.Document().SetSelStart(3);
+    gui.Document().SetSelEnd(1);  // selected backwards
+    gui.TriggerHex("MnuItemCopy");
+    QCOMPARE(clipboard.text(), QStringLiteral("ABCDEF"));
+  }
+
+  void OffsetNotationIsTheBoldItemAndStaysForLaterOpenings() {
+    HexGui gui;
+    const auto bold = [&](const char* name) {
+      return gui.Hex().findChild<QAction*>(QString::fromLatin1(name))->font().bold();
+    };
+    QVERIFY(bold("MnuOffHex") && !bold("MnuOffDec") && !bold("MnuOffOct"));
+    gui.Hex().ShowBytesInHexView(std::vector<std::uint8_t>(100));
+    QCOMPARE(gui.Document().OffsetText(96), std::string("0x60:"));
+    gui.TriggerHex("MnuOffDec");
+    QVERIFY(bold("MnuOffDec") && !bold("MnuOffHex") && !bold("MnuOffOct"));
+    QCOMPARE(gui.Document().OffsetText(16), std::string("16:"));
+    gui.TriggerHex("MnuOffOct");
+    QVERIFY(bold("MnuOffOct") && !bold("MnuOffDec"));
+    gui.Hex().ShowBytesInHexView(std::vector<std::uint8_t>(1000));
+    QCOMPARE(gui.Document().OffsetText(8), std::string("o 00010:"));
+  }
+
+  void MenusAsTheUserSeesThem() {
+    HexGui gui;
+    const std::vector<std::tuple<const char*, const char*, QKeySequence>> items = {
+        {"MnuItemCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"MenuItemOffset", "Go To Offset ...", QKeySequence(Qt::Key_F1)},
+        {"MenuItemLine", "Go To Line ...", QKeySequence(Qt::Key_F2)},
+        {"MenuItemFind", "Find ...", QKeySequence(Qt::Key_F3)},
+        {"MenuItemNext", "Find Next", QKeySequence(Qt::Key_F4)},
+        {"MnuOffDec", "Dec", QKeySequence()},
+        {"MnuOffHex", "Hex", QKeySequence()},
+        {"MnuOffOct", "Oct", QKeySequence()},
+        {"MnuAscii", "ASCII", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"MnuUnicode", "UNICODE", QKeySequence(Qt::CTRL | Qt::Key_U)},
+        {"Mnuboth", "ASCII && UNICODE", QKeySequence(Qt::CTRL | Qt::Key_B)},
+    };
+    for (const auto& [name, caption, shortcut] : items) {
+      const QAction* action = gui.Hex().findChild<QAction*>(QString::fromLatin1(name));
+      QVERIFY2(action, name);
+      QCOMPARE(action->text(), QString::fromLatin1(caption));
+      QCOMPARE(action->shortcut(), shortcut);
+    }
+    for (const auto& [name, caption] :
+         std::vector<std::pair<const char*, const char*>>{{"MnuEdit", "&Edit"},
+                                                          {"MnuOffDisplay", "&Offset Display"},
+                                                          {"MnuStrings", "&Strings"}}) {
+      QCOMPARE(gui.Hex().findChild<QMenu*>(QString::fromLatin1(name))->title(),
+               QString::fromLatin1(caption));
+    }
+  }
+
+ private:
+  static const std::vector<ViewCase>& ViewCases() {
+    static const std::vector<ViewCase> cases = {
+        {"size zero, pointer valid", "00000000", nullptr, {PlainMessage("Section size is zero.")}},
+        {"size not a number", "4G", nullptr, {ErrorReport("'0x4G' is not a valid integer value.")}},
+        {"a bad pointer is told before a zero size",
+         "00000000",
+         "-",
+         {ErrorReport("'0x-' is not a valid integer value.")}},
+        {"pointer one past the end",
+         nullptr,
+         "EOF+1",
+         {PlainMessage("Pointer to raw data passes EOF.")}},
+        {"pointer at the end, size 1",
+         "00000001",
+         "EOF",
+         {PlainMessage("Section size is to large.")}},
+        {"body one byte longer than the file",
+         "00000401",
+         "00000400",
+         {PlainMessage("Section size is to large.")}},
+    };
+    return cases;
+  }
+};
+
+}  // namespace
+}  // namespace zentara::testing
+
+QTEST_MAIN(zentara::testing::HexViewTest)
+#include "hex_view_test.moc"
