@@ -22,7 +22,9 @@ struct ContextMenuClickResult {
 };
 
 // Switches the file manager's context-menu entry for every file on and off. The state lives in
-// the system alone (registry or files): every question asks it afresh.
+// the system alone (registry or files): every question asks it afresh. The main window sets the
+// item's caption from ContextMenuCaption at every activation, and on a click shows the result's
+// messages in order, owned by itself, then takes the caption when there is one.
 class ContextMenuRegistration {
  public:
   virtual ~ContextMenuRegistration() = default;

@@ -16,18 +16,21 @@ expect() {
   fi
 }
 
-# A string value of a key in the 64-bit view (the default value without a name); "<missing>"
-# when there is none.
+# Registry reads look at the 64-bit view where there is one.
+view=
+[ "$WINEARCH" = win64 ] && view=/reg:64
+
+# A string value (the default value without a name); "<missing>" when there is none.
 value() {
   if [ -n "${2:-}" ]; then
-    output=$("$ZENTARA_WINE" reg query "$1" /v "$2" /reg:64 2>/dev/null) || { echo "<missing>"; return; }
+    output=$("$ZENTARA_WINE" reg query "$1" /v "$2" $view 2>/dev/null) || { echo "<missing>"; return; }
   else
-    output=$("$ZENTARA_WINE" reg query "$1" /ve /reg:64 2>/dev/null) || { echo "<missing>"; return; }
+    output=$("$ZENTARA_WINE" reg query "$1" /ve $view 2>/dev/null) || { echo "<missing>"; return; }
   fi
   printf '%s\n' "$output" | tr -d '\r' | sed -n 's/^.*REG_SZ    //p' | head -n 1
 }
 
-has_key() { "$ZENTARA_WINE" reg query "$1" /reg:64 >/dev/null 2>&1 && echo yes || echo no; }
+has_key() { "$ZENTARA_WINE" reg query "$1" $view >/dev/null 2>&1 && echo yes || echo no; }
 
 finish() {
   echo "$failures failed"
