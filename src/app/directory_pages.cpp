@@ -8,10 +8,15 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 #include "app/app_style.h"
+#include "app/export_list_model.h"
 #include "app/field_rows.h"
 #include "app/field_widgets.h"
+#include "app/grid_line_delegate.h"
+#include "app/import_list_models.h"
+#include "app/row_hand_cursor.h"
 
 namespace zentara {
 namespace {
@@ -24,6 +29,12 @@ QTreeView* NewListView(const char* name, QWidget* parent) {
   view->setAlternatingRowColors(true);
   view->setSortingEnabled(false);
   return view;
+}
+
+void AttachModel(QTreeView& view, QAbstractItemModel* model, std::initializer_list<int> widths) {
+  view.setModel(model);
+  int column = 0;
+  for (int width : widths) view.setColumnWidth(column++, width);
 }
 
 // A directory page: its header rows in two column pairs above the page's own content.
@@ -67,6 +78,10 @@ QWidget* BuildDataDirectoryPage(FieldWidgets& fields, DirectoryPageWidgets& out)
   QVBoxLayout* exportContent = nullptr;
   out.TabExport = NewDirectoryPage(fields, FieldPage::Export, "TabExport", exportContent);
   out.ListViewExp = NewListView("ListViewExp", out.TabExport);
+  out.ExportRows = new ExportListModel(out.ListViewExp);
+  AttachModel(*out.ListViewExp, out.ExportRows, {240, 130, 300});
+  out.ExportGrid = new GridLineDelegate(out.ListViewExp);
+  out.ListViewExp->setItemDelegate(out.ExportGrid);
   exportContent->addWidget(out.ListViewExp, 1);
   out.PageControlDirectory->addTab(out.TabExport, QStringLiteral("Export"));
 
@@ -77,6 +92,13 @@ QWidget* BuildDataDirectoryPage(FieldWidgets& fields, DirectoryPageWidgets& out)
   out.ListViewImp2 = NewListView("ListViewImp2", lists);
   lists->addWidget(out.ListViewImp1);
   lists->addWidget(out.ListViewImp2);
+  out.ImportModules = new ImportModuleListModel(out.ListViewImp1);
+  AttachModel(*out.ListViewImp1, out.ImportModules, {200});
+  out.ListViewImp1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  out.ListViewImp1->setSelectionMode(QAbstractItemView::SingleSelection);
+  new RowHandCursor(*out.ListViewImp1);
+  out.ImportFunctions = new ImportFunctionListModel(out.ListViewImp2);
+  AttachModel(*out.ListViewImp2, out.ImportFunctions, {280});
   importContent->addWidget(lists, 1);
   out.StatusBarImport = new QStatusBar(out.TabImport);
   out.StatusBarImport->setObjectName(QStringLiteral("StatusBarImport"));

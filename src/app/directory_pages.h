@@ -8,7 +8,11 @@ class QWidget;
 
 namespace zentara {
 
+class ExportListModel;
 class FieldWidgets;
+class GridLineDelegate;
+class ImportFunctionListModel;
+class ImportModuleListModel;
 
 struct DirectoryPageWidgets {
   QTabWidget* PageControlDirectory = nullptr;
@@ -20,6 +24,11 @@ struct DirectoryPageWidgets {
   QStatusBar* StatusBarImport = nullptr;
   QLabel* StatusBarImportPanel = nullptr;  // the bar's one right-aligned panel
   QLabel* LabelCSharp = nullptr;
+  // The rows of the three lists, and the cell painter that draws the export list's grid lines.
+  ExportListModel* ExportRows = nullptr;
+  ImportModuleListModel* ImportModules = nullptr;
+  ImportFunctionListModel* ImportFunctions = nullptr;
+  GridLineDelegate* ExportGrid = nullptr;
 };
 
 // The "Data Directory" tab: the Export and Import pages with their header rows and lists.

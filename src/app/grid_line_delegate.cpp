@@ -1,0 +1,19 @@
+#include "app/grid_line_delegate.h"
+
+#include <QPainter>
+
+namespace zentara {
+
+void GridLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+  QStyledItemDelegate::paint(painter, option, index);
+  if (!gridLines_) return;
+  painter->save();
+  painter->setPen(option.palette.color(QPalette::Mid));
+  const QRect& cell = option.rect;
+  painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+  painter->drawLine(cell.topRight(), cell.bottomRight());
+  painter->restore();
+}
+
+}  // namespace zentara
