@@ -33,7 +33,7 @@ void TFrmView::ButViewClick() {
   request.HasSectionPages = pageControl3_->count() > 0;
   if (request.HasSectionPages) {
     const int front = pageControl3_->currentIndex();
-    const auto& page = *static_cast<const SectionPage*>(pageControl3_->widget(front));
+    const SectionPage& page = Section(front);  // the pages stand in tab order
     request.TabCaption = pageControl3_->Caption(front).toStdString();
     request.SizeText = WidgetText(*page.Boxes[kSizeOfRawDataBox]).toStdString();
     request.PointerText = WidgetText(*page.Boxes[kPointerToRawDataBox]).toStdString();

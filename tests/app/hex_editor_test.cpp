@@ -147,7 +147,7 @@ class HexEditorTest : public QObject {
   }
 
   void ALongScanShowsProgressAndCanBeCancelled() {
-    std::vector<std::uint8_t> bytes(std::size_t{16} << 20);
+    std::vector<std::uint8_t> bytes(std::size_t{64} << 20);  // long enough to outlast the start
     for (std::size_t i = 0; i < bytes.size(); i += 7)
       bytes[i] = static_cast<std::uint8_t>('a' + i % 26);
     std::string expected;
