@@ -16,7 +16,6 @@
 #include "app/dialogs.h"
 #include "app/flag_check_box.h"
 #include "app/frm_about.h"
-#include "app/mouse_down_tab_widget.h"
 #include "app/section_pages.h"
 #include "image/open_file.h"
 
@@ -82,8 +81,7 @@ void TFrmView::BuildPageTree() {
 
   pageControl2->addTab(NamedPage(BuildFileHeaderPage(fields_, header_), "TabFileHd"),
                        QStringLiteral("Fil&e Header"));
-  pageControlOption_ = new MouseDownTabWidget;
-  pageControlOption_->setObjectName(QStringLiteral("PageControlOption"));
+  pageControlOption_ = NewPageControl("PageControlOption", nullptr);
   pageControl2->addTab(NamedPage(PageHolding(pageControlOption_), "TabOptHd"),
                        QStringLiteral("&Optional Header"));
   tabStandard_ = NamedPage(BuildStandardFieldsPage(fields_, header_), "TabStandard");
@@ -122,6 +120,7 @@ void TFrmView::ConnectHandlers() {
   handle(actions_.MnuSave, &TFrmView::MnuSaveClick);
   handle(actions_.MnuExit, &TFrmView::MnuExitClick);
   handle(actions_.MnuAbout, &TFrmView::MnuAboutClick);
+  handle(actions_.MnuContextMenu, &TFrmView::MnuContextMenuClick);
   connect(butView_, &QPushButton::clicked, this, [this] { Guarded([&] { ButViewClick(); }); });
   connect(header_.ButDump, &QPushButton::clicked, this,
           [this] { Guarded([&] { ButDumpClick(); }); });
@@ -139,7 +138,6 @@ void TFrmView::ConnectHandlers() {
     connect(box, &FlagCheckBox::TickChangedByMouse, this,
             [this, box] { Guarded([&] { CheckBoxExecMouseUp(*box); }); });
   }
-  ConnectDirectoryLists();
 }
 
 bool TFrmView::event(QEvent* event) {
@@ -148,14 +146,17 @@ bool TFrmView::event(QEvent* event) {
 }
 
 void TFrmView::FormActivate() {
-  if (!pendingCommandLineFile_ || pendingOpenScheduled_) return;
-  pendingOpenScheduled_ = true;
-  QTimer::singleShot(kPendingOpenDelayMs, this, [this] {
-    pendingOpenScheduled_ = false;
-    Guarded([&] {
-      if (pendingCommandLineFile_) MnuOpenClick();
+  if (pendingCommandLineFile_ && !pendingOpenScheduled_) {
+    pendingOpenScheduled_ = true;
+    QTimer::singleShot(kPendingOpenDelayMs, this, [this] {
+      pendingOpenScheduled_ = false;
+      Guarded([&] {
+        if (pendingCommandLineFile_) MnuOpenClick();
+      });
     });
-  });
+  }
+  // The entry may have been switched from outside since the last activation.
+  actions_.MnuContextMenu->setText(QString::fromStdString(ContextMenuCaption(*contextMenu_)));
 }
 
 void TFrmView::MnuOpenClick() {
@@ -206,7 +207,6 @@ void TFrmView::MnuOpenClick() {
 
 void TFrmView::MnuCloseFileClick() {
   fileStream_.reset();
-  ClearDirectoryLists();
   if (PeTabShown() && image_ && image_->SectionCount != 0) {
     for (SectionPage* page : sectionPages_) delete page;
     sectionPages_.clear();

@@ -14,6 +14,7 @@
 #include "image/byte_source.h"
 #include "image/loaded_image.h"
 #include "image/reader.h"
+#include "shell/context_menu_registration.h"
 
 class QLineEdit;
 class QPushButton;
@@ -23,7 +24,6 @@ namespace zentara {
 
 class Dialogs;
 class FlagCheckBox;
-class MouseDownTabWidget;
 class SectionPage;
 class SectionTabWidget;
 class TFrmAbout;
@@ -61,15 +61,10 @@ class TFrmView final : public QMainWindow {
   void MnuAboutClick();
   void MnuHexViewClick();
   void MnuSaveClick();
+  void MnuContextMenuClick();
   void EdCharChange(QLineEdit& box);
   void CheckBoxExecMouseUp(FlagCheckBox& box);
   void EdDateStampChange();
-  // The export and import lists (frm_view_lists.cpp).
-  void TabExportShow();
-  void PageControlOptionMouseDown(Qt::MouseButton button);
-  void MnuShowExportGridClick();
-  void TabImportShow();
-  void ListViewImp1SelectItem(int row, bool selected);
   // The hex view of the section in front and of the entry point (frm_view_hex.cpp).
   void ButViewClick();
   void ButDumpClick();
@@ -80,6 +75,11 @@ class TFrmView final : public QMainWindow {
 
   // True while the fields show hexadecimal text: the check mark of Convert > Hex.
   bool HexMode() const;
+
+  // The switch behind the Shell menu; the system's own unless a test puts another in.
+  void SetContextMenuRegistration(std::unique_ptr<ContextMenuRegistration> registration) {
+    contextMenu_ = std::move(registration);
+  }
 
   // What the other parts of the window read.
   const LoadedImage* Image() const { return image_ ? &*image_ : nullptr; }
@@ -99,9 +99,6 @@ class TFrmView final : public QMainWindow {
 
   void BuildPageTree();
   void ConnectHandlers();
-  void ConnectDirectoryLists();
-  // Empties the three lists; their rows belong to the file being closed.
-  void ClearDirectoryLists();
 
   // Loading (frm_view_load.cpp).
   // Shows what the reader found and tells every message of the load; false when the file is not
@@ -135,7 +132,7 @@ class TFrmView final : public QMainWindow {
   QTabWidget* pageControl1_ = nullptr;
   QWidget* tabMz_ = nullptr;
   QWidget* tabPe_ = nullptr;
-  MouseDownTabWidget* pageControlOption_ = nullptr;
+  QTabWidget* pageControlOption_ = nullptr;
   QWidget* tabStandard_ = nullptr;
   SectionTabWidget* pageControl3_ = nullptr;
   QPushButton* butView_ = nullptr;
@@ -147,6 +144,8 @@ class TFrmView final : public QMainWindow {
 
   std::unique_ptr<ByteSource> fileStream_;
   std::optional<LoadedImage> image_;
+
+  std::unique_ptr<ContextMenuRegistration> contextMenu_ = SystemContextMenuRegistration();
 
   bool suppressChangeReaction_ = false;
   bool convertCheckOnly_ = false;
