@@ -72,9 +72,9 @@ Saved Save(const std::vector<std::uint8_t>& file, bool hexMode,
 }
 
 // The offsets at which two files differ.
-std::vector<std::size_t> Differences(const std::vector<std::uint8_t>& a,
+std::vector<std::uint64_t> Differences(const std::vector<std::uint8_t>& a,
                                      const std::vector<std::uint8_t>& b) {
-  std::vector<std::size_t> offsets;
+  std::vector<std::uint64_t> offsets;
   for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     if (i >= a.size() || i >= b.size() || a[i] != b[i]) offsets.push_back(i);
   }
@@ -126,7 +126,7 @@ TEST_P(SavedEdit, WritesTheLowBytesAtTheFieldsPlace) {
   const PeBuilder pe = RealShaped(c.Pe32Plus);
   const Saved saved = Save(pe.Build(), c.HexMode, [&](Boxes& b) { b.Edit(c.Control, c.Text); });
   const std::uint64_t at = c.FromFileStart ? c.OffsetFromPeHeader : pe.PeOffset() + c.OffsetFromPeHeader;
-  std::vector<std::size_t> expectedChanges;
+  std::vector<std::uint64_t> expectedChanges;
   for (std::size_t i = 0; i < c.Bytes.size(); ++i) {
     EXPECT_EQ(saved.After[at + i], c.Bytes[i]) << "byte " << i;
     if (saved.Before[at + i] != c.Bytes[i]) expectedChanges.push_back(at + i);
@@ -201,7 +201,7 @@ TEST(Save, MzOnlyFilesWriteOnlyTheMzGroup) {
   const Saved saved = Save(file, false, [](Boxes& b) {
     b.Edit("EdLastPage", "1").Edit("EdMachine", "0").Edit("EdRva", "0");
   });
-  EXPECT_EQ(Differences(saved.Before, saved.After), (std::vector<std::size_t>{2, 3}));
+  EXPECT_EQ(Differences(saved.Before, saved.After), (std::vector<std::uint64_t>{2, 3}));
   EXPECT_EQ(saved.Message.Text, "Save complete!");
   // A file that ends inside the MZ header keeps its size.
   const Saved tiny = Save({'M', 'Z', 1, 2, 3}, false);
@@ -220,7 +220,7 @@ TEST(Save, FieldsOutsideTheirHeaderAsLoadedAreSkipped) {
   // Only LoaderFlags and NumberOfRvaAndSizes, the last fields inside 96 bytes, changed; the
   // section table is intact.
   EXPECT_EQ(Differences(saved.Before, saved.After),
-            (std::vector<std::size_t>{pe.OptionalHeaderPosition() + 88,
+            (std::vector<std::uint64_t>{pe.OptionalHeaderPosition() + 88,
                                       pe.OptionalHeaderPosition() + 92}));
 }
 
@@ -230,7 +230,7 @@ TEST(Save, DirectoryEntriesPastNumberOfRvaAndSizesAreSkipped) {
     b.Edit("EditExpSize", "1").Edit("EditImpVA", "2").Edit("EditImpSize", "3");
   });
   EXPECT_EQ(Differences(saved.Before, saved.After),
-            (std::vector<std::size_t>{pe.OptionalHeaderPosition() + 100}));
+            (std::vector<std::uint64_t>{pe.OptionalHeaderPosition() + 100}));
 }
 
 TEST(Save, NeverGrowsAFileCutInsideTheSectionTable) {
