@@ -16,6 +16,7 @@
 #include "app/dialogs.h"
 #include "app/flag_check_box.h"
 #include "app/frm_about.h"
+#include "app/mouse_down_tab_widget.h"
 #include "app/section_pages.h"
 #include "image/open_file.h"
 
@@ -81,7 +82,8 @@ void TFrmView::BuildPageTree() {
 
   pageControl2->addTab(NamedPage(BuildFileHeaderPage(fields_, header_), "TabFileHd"),
                        QStringLiteral("Fil&e Header"));
-  pageControlOption_ = NewPageControl("PageControlOption", nullptr);
+  pageControlOption_ = new MouseDownTabWidget;
+  pageControlOption_->setObjectName(QStringLiteral("PageControlOption"));
   pageControl2->addTab(NamedPage(PageHolding(pageControlOption_), "TabOptHd"),
                        QStringLiteral("&Optional Header"));
   tabStandard_ = NamedPage(BuildStandardFieldsPage(fields_, header_), "TabStandard");
@@ -138,6 +140,7 @@ void TFrmView::ConnectHandlers() {
     connect(box, &FlagCheckBox::TickChangedByMouse, this,
             [this, box] { Guarded([&] { CheckBoxExecMouseUp(*box); }); });
   }
+  ConnectDirectoryLists();
 }
 
 bool TFrmView::event(QEvent* event) {
@@ -207,6 +210,7 @@ void TFrmView::MnuOpenClick() {
 
 void TFrmView::MnuCloseFileClick() {
   fileStream_.reset();
+  ClearDirectoryLists();
   if (PeTabShown() && image_ && image_->SectionCount != 0) {
     for (SectionPage* page : sectionPages_) delete page;
     sectionPages_.clear();

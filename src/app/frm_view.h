@@ -24,6 +24,7 @@ namespace zentara {
 
 class Dialogs;
 class FlagCheckBox;
+class MouseDownTabWidget;
 class SectionPage;
 class SectionTabWidget;
 class TFrmAbout;
@@ -68,6 +69,12 @@ class TFrmView final : public QMainWindow {
   // The hex view of the section in front and of the entry point (frm_view_hex.cpp).
   void ButViewClick();
   void ButDumpClick();
+  // The export and import lists (frm_view_lists.cpp).
+  void TabExportShow();
+  void PageControlOptionMouseDown(Qt::MouseButton button);
+  void MnuShowExportGridClick();
+  void TabImportShow();
+  void ListViewImp1SelectItem(int row, bool selected);
 
   // The check-only pass that Save runs before it writes: validates every field under the current
   // mode, reports the first invalid one and rewrites nothing. True when every field passed.
@@ -99,6 +106,9 @@ class TFrmView final : public QMainWindow {
 
   void BuildPageTree();
   void ConnectHandlers();
+  void ConnectDirectoryLists();
+  // Empties the three lists; their rows belong to the file being closed.
+  void ClearDirectoryLists();
 
   // Loading (frm_view_load.cpp).
   // Shows what the reader found and tells every message of the load; false when the file is not
@@ -132,7 +142,7 @@ class TFrmView final : public QMainWindow {
   QTabWidget* pageControl1_ = nullptr;
   QWidget* tabMz_ = nullptr;
   QWidget* tabPe_ = nullptr;
-  QTabWidget* pageControlOption_ = nullptr;
+  MouseDownTabWidget* pageControlOption_ = nullptr;
   QWidget* tabStandard_ = nullptr;
   SectionTabWidget* pageControl3_ = nullptr;
   QPushButton* butView_ = nullptr;
