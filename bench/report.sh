@@ -10,8 +10,21 @@ export BUILD_DIR="$root/build-bench" BUILD="$root/build-bench"
 section() {
   printf '\n## %s\n\n```\n' "$1"
   shift
-  "$@" 2>&1 | grep -v -e '^\*\*\*WARNING\*\*\* Library was built as DEBUG' -e '^Load Average'
+  "$@" 2>&1 | grep -v -e '^\*\*\*WARNING\*\*\* Library was built as DEBUG' -e '^Load Average' \
+    -e 'does not support propagateSizeHints'
   printf '```\n'
+}
+
+# The block a 1 GiB section opens with is read once into the document the view shows; the strings
+# mode of the dump tool reads it the same way, so its peak memory is the view's.
+one_gib_section() {
+  local work
+  work="$(mktemp -d)"
+  "$root/build-bench/bench/image/bench_make_pe" "$work/section.dll" 1073741824 1
+  echo "File: $(($(stat -c %s "$work/section.dll") >> 20)) MiB, one section of 1024 MiB"
+  /usr/bin/time -f 'Peak memory of reading the section and scanning it: %M KiB, %e s' \
+    "$root/build-bench/src/cli/zentara-dump" --strings ascii --section 1 "$work/section.dll" >/dev/null
+  rm -rf "$work"
 }
 
 {
@@ -25,6 +38,7 @@ section() {
   section "Headers: one large DLL and a thousand files" bash "$root/bench/reader_vs_peers.sh"
   section "Export and import lists" bash "$root/bench/directories_vs_peers.sh"
   section "Hex view: strings and find" bash "$root/bench/hexview_vs_peers.sh"
+  section "A 1 GiB section opened for viewing" one_gib_section
   # The window's benchmark needs the GUI and its test fixture, so it has a build of its own.
   gui_build="$root/build-bench-gui"
   cmake -S "$root" -B "$gui_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTARA_BUILD_BENCH=ON \
