@@ -11,7 +11,7 @@ section() {
   printf '\n## %s\n\n```\n' "$1"
   shift
   "$@" 2>&1 | grep -v -e '^\*\*\*WARNING\*\*\* Library was built as DEBUG' -e '^Load Average' \
-    -e 'does not support propagateSizeHints'
+    -e 'does not support propagateSizeHints' | sed "s|$root/||g"
   printf '```\n'
 }
 

@@ -23,7 +23,8 @@ struct Choices {
 
 bool InsideHeaderFields(const LoadedImage& image, std::uint64_t offset) {
   const std::uint64_t pe = image.PeHeaderOffset;
-  const std::uint64_t optionalEnd = pe + kOptionalHeaderPosition + image.Value(HeaderField::SizeOfOptionalHeader);
+  const std::uint64_t optionalEnd =
+      pe + kOptionalHeaderPosition + image.Value(HeaderField::SizeOfOptionalHeader);
   const std::uint64_t table = image.SectionHeaderOffset(0);
   const std::uint64_t tableEnd = table + std::uint64_t{kSectionHeaderSize} * image.SectionCount;
   return (offset >= 2 && offset < 24) || (offset >= pe + 4 && offset < optionalEnd) ||
@@ -46,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return hexMode ? HexDigits(value, MinimumHexDigits(fieldClass)) : LoadDecimalText(value);
   };
   const FieldTexts unedited{
-      [&](const FieldSpec& spec) { return show(LoadedFieldValue(loaded.Image, spec), spec.Class); },
+      [&](const FieldSpec& fieldSpec) {
+        return show(LoadedFieldValue(loaded.Image, fieldSpec), fieldSpec.Class);
+      },
       [&](std::size_t section, std::size_t box) {
         return show(loaded.Image.Sections[section].Value(SectionFieldTable()[box].Field),
                     kSectionFieldClass);
@@ -60,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return show(choices.Next() & 0xFFFFFFFFFF, FieldClass::Wide);
   };
   const FieldTexts edits{
-      [&](const FieldSpec& spec) { return edited(unedited.Header(spec)); },
+      [&](const FieldSpec& fieldSpec) { return edited(unedited.Header(fieldSpec)); },
       [&](std::size_t section, std::size_t box) { return edited(unedited.Section(section, box)); }};
   try {
     ApplySave(file, PlanSave(loaded.Image, hasPe, hexMode, edits));

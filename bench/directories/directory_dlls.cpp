@@ -28,16 +28,16 @@ PeBuilder DllWithDataSection(std::uint32_t dataSize) {
 }  // namespace
 
 std::vector<std::uint8_t> ExportDll(std::uint32_t functions, std::uint32_t names) {
-  testing::ExportSpec spec;
-  spec.Functions.reserve(functions);
+  testing::ExportSpec exportSpec;
+  exportSpec.Functions.reserve(functions);
   for (std::uint32_t i = 0; i < functions; ++i)
-    spec.Functions.push_back(0x1000 + (i * 16) % 0x10000);
-  spec.Names.reserve(names);
+    exportSpec.Functions.push_back(0x1000 + (i * 16) % 0x10000);
+  exportSpec.Names.reserve(names);
   for (std::uint32_t k = 0; k < names; ++k) {
-    spec.Names.push_back({Numbered("ZentaraBenchExport_", k), static_cast<std::uint16_t>(k)});
+    exportSpec.Names.push_back({Numbered("ZentaraBenchExport_", k), static_cast<std::uint16_t>(k)});
   }
   PeBuilder pe = DllWithDataSection(64 + functions * 4 + names * 32);
-  return pe.Exports(pe.Sections().back().VirtualAddress, spec).Build();
+  return pe.Exports(pe.Sections().back().VirtualAddress, exportSpec).Build();
 }
 
 std::vector<std::uint8_t> ImportDll(std::uint32_t functions) {

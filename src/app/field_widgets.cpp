@@ -15,30 +15,30 @@ FieldWidgets::FieldWidgets()
 
 void FieldWidgets::AddRow(std::size_t index, QGridLayout& grid, int row, int column,
                           QWidget* parent) {
-  const FieldSpec& spec = HeaderFieldTable()[index];
-  const QString name = QString::fromStdString(spec.ControlName);
+  const FieldSpec& fieldSpec = HeaderFieldTable()[index];
+  const QString name = QString::fromStdString(fieldSpec.ControlName);
   QWidget* widget = nullptr;
-  if (spec.IsLabel) {
+  if (fieldSpec.IsLabel) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMinimumWidth(120);
     widget = label;
   } else {
-    auto* edit = new FieldEdit(spec.MaxLength, parent);
-    edit->setReadOnly(spec.ReadOnly);
+    auto* edit = new FieldEdit(fieldSpec.MaxLength, parent);
+    edit->setReadOnly(fieldSpec.ReadOnly);
     // The export counts are shown, not edited.
-    const bool exportCount =
-        spec.Source == ValueSource::NumberOfFunctions || spec.Source == ValueSource::NumberOfNames;
+    const bool exportCount = fieldSpec.Source == ValueSource::NumberOfFunctions ||
+                             fieldSpec.Source == ValueSource::NumberOfNames;
     edit->setEnabled(!exportCount);
-    edit->setMinimumWidth(spec.MaxLength > 10 ? 190 : 120);
+    edit->setMinimumWidth(fieldSpec.MaxLength > 10 ? 190 : 120);
     widget = edit;
   }
   widget->setObjectName(name);
   widget->setFont(NumberFont());
   widgets_[index] = widget;
-  if (!spec.Caption.empty()) {
-    QLabel* caption = MakeCaptionLabel(QString::fromStdString(spec.Caption), name, parent);
+  if (!fieldSpec.Caption.empty()) {
+    QLabel* caption = MakeCaptionLabel(QString::fromStdString(fieldSpec.Caption), name, parent);
     caption->setBuddy(widget);
     captions_[index] = caption;
     grid.addWidget(caption, row, column);

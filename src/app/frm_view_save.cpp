@@ -13,8 +13,8 @@ void TFrmView::MnuSaveClick() {
 
   const auto table = HeaderFieldTable();
   const FieldTexts texts{
-      [&](const FieldSpec& spec) {
-        return fields_.Text(static_cast<std::size_t>(&spec - table.data())).toStdString();
+      [&](const FieldSpec& fieldSpec) {
+        return fields_.Text(static_cast<std::size_t>(&fieldSpec - table.data())).toStdString();
       },
       [&](std::size_t section, std::size_t box) {
         return WidgetText(*sectionPages_[section]->Boxes[box]).toStdString();

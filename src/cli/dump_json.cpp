@@ -20,17 +20,17 @@ bool ReachedFileHeader(LoadOutcome outcome) {
 template <typename PagePredicate>
 void WriteFieldObject(JsonWriter& json, const LoadedImage& image, PagePredicate onPage) {
   json.BeginObject();
-  for (const FieldSpec& spec : HeaderFieldTable()) {
-    if (!onPage(spec)) continue;
-    json.Key(DumpName(spec));
-    json.Number(LoadedFieldValue(image, spec));
+  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+    if (!onPage(fieldSpec)) continue;
+    json.Key(DumpName(fieldSpec));
+    json.Number(LoadedFieldValue(image, fieldSpec));
   }
   json.EndObject();
 }
 
-bool IsHeaderFieldOf(const FieldSpec& spec, const LoadedImage& image, HeaderPart part) {
-  return spec.Source == ValueSource::Header && LayoutOf(spec.Field).Part == part &&
-         PlacementOf(spec.Field, image.IsPe32Plus).Width != 0;
+bool IsHeaderFieldOf(const FieldSpec& fieldSpec, const LoadedImage& image, HeaderPart part) {
+  return fieldSpec.Source == ValueSource::Header && LayoutOf(fieldSpec.Field).Part == part &&
+         PlacementOf(fieldSpec.Field, image.IsPe32Plus).Width != 0;
 }
 
 void WriteDataDirectories(JsonWriter& json, const LoadedImage& image) {
@@ -206,31 +206,33 @@ void DumpJson(const std::string& path, const ReadResult& result, const ByteSourc
 
   if (result.Outcome != LoadOutcome::NotExecutable) {
     json.Key("dos_header");
-    WriteFieldObject(json, image, [&](const FieldSpec& spec) {
-      return IsHeaderFieldOf(spec, image, HeaderPart::DosHeader);
+    WriteFieldObject(json, image, [&](const FieldSpec& fieldSpec) {
+      return IsHeaderFieldOf(fieldSpec, image, HeaderPart::DosHeader);
     });
   }
   if (ReachedFileHeader(result.Outcome)) {
     json.Key("file_header");
-    WriteFieldObject(json, image, [&](const FieldSpec& spec) {
-      return IsHeaderFieldOf(spec, image, HeaderPart::FileHeader);
+    WriteFieldObject(json, image, [&](const FieldSpec& fieldSpec) {
+      return IsHeaderFieldOf(fieldSpec, image, HeaderPart::FileHeader);
     });
     json.Key("machine_name");
     json.Bytes(MachineName(static_cast<std::uint16_t>(image.Value(HeaderField::Machine))));
   }
   if (result.Outcome == LoadOutcome::Loaded) {
     json.Key("optional_header");
-    WriteFieldObject(json, image, [&](const FieldSpec& spec) {
-      return IsHeaderFieldOf(spec, image, HeaderPart::OptionalHeader);
+    WriteFieldObject(json, image, [&](const FieldSpec& fieldSpec) {
+      return IsHeaderFieldOf(fieldSpec, image, HeaderPart::OptionalHeader);
     });
     json.Key("data_directories");
     WriteDataDirectories(json, image);
     json.Key("export_header");
-    WriteFieldObject(json, image,
-                     [](const FieldSpec& spec) { return spec.Page == FieldPage::Export; });
+    WriteFieldObject(json, image, [](const FieldSpec& fieldSpec) {
+      return fieldSpec.Page == FieldPage::Export;
+    });
     json.Key("import_header");
-    WriteFieldObject(json, image,
-                     [](const FieldSpec& spec) { return spec.Page == FieldPage::Import; });
+    WriteFieldObject(json, image, [](const FieldSpec& fieldSpec) {
+      return fieldSpec.Page == FieldPage::Import;
+    });
     json.Key("entry_point_file_offset");
     json.Number(image.EntryPointFileOffset);
     json.Key("validation");

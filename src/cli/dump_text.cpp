@@ -61,10 +61,10 @@ class TextDump {
   }
 
   // The words the page shows beside a field, if any.
-  std::string NoteFor(const FieldSpec& spec) const {
-    if (spec.Source != ValueSource::Header) return "";
-    const std::uint64_t value = image_.Value(spec.Field);
-    switch (spec.Field) {
+  std::string NoteFor(const FieldSpec& fieldSpec) const {
+    if (fieldSpec.Source != ValueSource::Header) return "";
+    const std::uint64_t value = image_.Value(fieldSpec.Field);
+    switch (fieldSpec.Field) {
       case HeaderField::Machine:
         return MachineName(static_cast<std::uint16_t>(value));
       case HeaderField::TimeDateStamp:
@@ -94,14 +94,15 @@ class TextDump {
 
   void Page(const std::string& title, FieldPage page) {
     out_ += "\n[" + title + "]\n";
-    for (const FieldSpec& spec : HeaderFieldTable()) {
-      if (spec.Page != page) continue;
-      if (spec.Source == ValueSource::Header &&
-          PlacementOf(spec.Field, image_.IsPe32Plus).Width == 0) {
+    for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+      if (fieldSpec.Page != page) continue;
+      if (fieldSpec.Source == ValueSource::Header &&
+          PlacementOf(fieldSpec.Field, image_.IsPe32Plus).Width == 0) {
         continue;  // Base Of Data is hidden for PE32+
       }
-      Row(spec.Caption, HexDigits(LoadedFieldValue(image_, spec), MinimumHexDigits(spec.Class)),
-          NoteFor(spec));
+      Row(fieldSpec.Caption,
+          HexDigits(LoadedFieldValue(image_, fieldSpec), MinimumHexDigits(fieldSpec.Class)),
+          NoteFor(fieldSpec));
     }
   }
 

@@ -46,43 +46,56 @@ int MaxLengthOf(FieldClass fieldClass) {
 // An editable box that shows a header field and is saved back to it.
 FieldSpec HeaderBox(const char* name, const char* caption, FieldPage page, FieldClass fieldClass,
                     HeaderField field) {
-  return {name, caption, page, fieldClass, true, false, false, MaxLengthOf(fieldClass),
-          ValueSource::Header, field, 0, true};
+  return {name,
+          caption,
+          page,
+          fieldClass,
+          true,
+          false,
+          false,
+          MaxLengthOf(fieldClass),
+          ValueSource::Header,
+          field,
+          0,
+          true};
 }
 
-FieldSpec ReadOnly(FieldSpec spec) {
-  spec.ReadOnly = true;
-  return spec;
+FieldSpec ReadOnly(FieldSpec fieldSpec) {
+  fieldSpec.ReadOnly = true;
+  return fieldSpec;
 }
 
 // A box for one of the 64-bit values of a PE32+ image (32-bit in PE32), typed up to 20 digits.
 FieldSpec WideHeaderBox(const char* name, const char* caption, HeaderField field) {
-  FieldSpec spec = HeaderBox(name, caption, FieldPage::AdditionalFields, FieldClass::Wide, field);
-  spec.MaxLength = kWide64MaxLength;
-  return spec;
+  FieldSpec fieldSpec =
+      HeaderBox(name, caption, FieldPage::AdditionalFields, FieldClass::Wide, field);
+  fieldSpec.MaxLength = kWide64MaxLength;
+  return fieldSpec;
 }
 
 // A value only the program writes: shown, never validated or saved.
-FieldSpec DerivedLabel(const char* name, const char* caption, FieldPage page,
-                       FieldClass fieldClass, ValueSource source, const char* dumpKey) {
-  return {name,  caption, page, fieldClass, false, true, true, 0, source, HeaderField::e_cblp, 0,
-          false, dumpKey};
+FieldSpec DerivedLabel(const char* name, const char* caption, FieldPage page, FieldClass fieldClass,
+                       ValueSource source, const char* dumpKey) {
+  return {name, caption, page,   fieldClass, false, true, true, 0, source, HeaderField::e_cblp,
+          0,    false,   dumpKey};
 }
 
 // A box of the export or import header rows, bound to data-directory entry 0 or 1.
 FieldSpec DirectoryBox(const char* name, const char* caption, FieldPage page, ValueSource source,
                        std::uint8_t directory, const char* dumpKey) {
-  return {name,   caption, page, FieldClass::Wide, true, false, false, kWideMaxLength,
-          source, HeaderField::e_cblp, directory, true, dumpKey};
+  return {name,      caption, page,           FieldClass::Wide, true,
+          false,     false,   kWideMaxLength, source,           HeaderField::e_cblp,
+          directory, true,    dumpKey};
 }
 
 // The export counts are shown and checked, but they belong to the directory, not to the header,
 // and are never saved.
 FieldSpec ExportCountBox(const char* name, const char* caption, ValueSource source,
                          const char* dumpKey) {
-  FieldSpec spec = ReadOnly(DirectoryBox(name, caption, FieldPage::Export, source, 0, dumpKey));
-  spec.Saved = false;
-  return spec;
+  FieldSpec fieldSpec =
+      ReadOnly(DirectoryBox(name, caption, FieldPage::Export, source, 0, dumpKey));
+  fieldSpec.Saved = false;
+  return fieldSpec;
 }
 
 std::vector<FieldSpec> BuildHeaderFieldTable() {
@@ -166,8 +179,8 @@ std::vector<FieldSpec> BuildHeaderFieldTable() {
       DirectoryBox("EditExpSize", "Export Size:", Export, ValueSource::DirectorySize, 0, "Size"),
   };
 
-  table.push_back(ExportCountBox("EditNumFunc", "Number Of Functions:",
-                                 ValueSource::NumberOfFunctions, "NumberOfFunctions"));
+  table.push_back(ExportCountBox(
+      "EditNumFunc", "Number Of Functions:", ValueSource::NumberOfFunctions, "NumberOfFunctions"));
   table.push_back(ExportCountBox("EditNumNames", "Number Of Names:", ValueSource::NumberOfNames,
                                  "NumberOfNames"));
   table.push_back(DerivedLabel("LabelExpFileOffset", "File Offset:", Export, Wide,
@@ -212,7 +225,7 @@ int MinimumHexDigits(FieldClass fieldClass) {
 ParseWidth ConversionParseWidth(FieldClass fieldClass) {
   // The file size is converted as a 64-bit value so that a file of 2 GiB or more converts too.
   return (fieldClass == FieldClass::Byte8 || fieldClass == FieldClass::Word16) ? ParseWidth::Bits32
-                                                                                 : ParseWidth::Bits64;
+                                                                               : ParseWidth::Bits64;
 }
 
 std::span<const FieldSpec> HeaderFieldTable() {
@@ -237,29 +250,30 @@ std::span<const SectionFieldSpec> SectionFieldTable() {
   return table;
 }
 
-const char* DumpName(const FieldSpec& spec) {
-  return spec.Source == ValueSource::Header ? LayoutOf(spec.Field).PublishedName : spec.DumpKey;
+const char* DumpName(const FieldSpec& fieldSpec) {
+  return fieldSpec.Source == ValueSource::Header ? LayoutOf(fieldSpec.Field).PublishedName
+                                                 : fieldSpec.DumpKey;
 }
 
-bool IsPeField(const FieldSpec& spec) { return spec.Page != FieldPage::Mz; }
+bool IsPeField(const FieldSpec& fieldSpec) { return fieldSpec.Page != FieldPage::Mz; }
 
-std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldSpec& spec) {
+std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldSpec& fieldSpec) {
   const auto exportCount = [&](std::uint32_t offset) -> std::uint64_t {
     return image.ExportDirectory ? image.ExportDirectory->U32At(offset) : 0;
   };
-  switch (spec.Source) {
+  switch (fieldSpec.Source) {
     case ValueSource::Header:
-      return image.Value(spec.Field);
+      return image.Value(fieldSpec.Field);
     case ValueSource::FileSize:
       return image.FileSize;
     case ValueSource::EntryPointFileOffset:
       return image.EntryPointFileOffset;
     case ValueSource::DirectoryRva:
-      return image.ShownDirectory(spec.Directory).VirtualAddress;
+      return image.ShownDirectory(fieldSpec.Directory).VirtualAddress;
     case ValueSource::DirectorySize:
-      return image.ShownDirectory(spec.Directory).Size;
+      return image.ShownDirectory(fieldSpec.Directory).Size;
     case ValueSource::DirectoryFileOffset:
-      return image.DirectoryFileOffsets[spec.Directory];
+      return image.DirectoryFileOffsets[fieldSpec.Directory];
     case ValueSource::ExportFileOffset:
       return image.ExportRva == 0 ? 0 : std::uint32_t{image.ExportRva - image.ExportDelta};
     case ValueSource::ImportFileOffset:

@@ -31,12 +31,12 @@ enum class FieldPage : std::uint8_t {
 
 // Where a field's value comes from. Header fields are also where Save writes them back.
 enum class ValueSource : std::uint8_t {
-  Header,                // the header field of the row
+  Header,  // the header field of the row
   FileSize,
   EntryPointFileOffset,
-  DirectoryRva,          // the address shown for the row's data-directory entry
-  DirectorySize,         // the size shown for the row's data-directory entry
-  DirectoryFileOffset,   // the file offset the entry's address maps to
+  DirectoryRva,         // the address shown for the row's data-directory entry
+  DirectorySize,        // the size shown for the row's data-directory entry
+  DirectoryFileOffset,  // the file offset the entry's address maps to
   ExportFileOffset,
   ImportFileOffset,
   NumberOfFunctions,
@@ -49,20 +49,20 @@ struct FieldSpec {
   std::string Caption;  // the caption of its label on the page; empty on the dump page
   FieldPage Page;
   FieldClass Class;
-  bool Validated;      // checked before a conversion or a save; only the program writes the rest
+  bool Validated;  // checked before a conversion or a save; only the program writes the rest
   bool IsLabel;
   bool ReadOnly;
-  int MaxLength;       // limits typing only
+  int MaxLength;  // limits typing only
   ValueSource Source;
   HeaderField Field = HeaderField::e_cblp;  // with ValueSource::Header
-  std::uint8_t Directory = 0;                // with the Directory* sources
-  bool Saved = false;                        // Save writes it back
+  std::uint8_t Directory = 0;               // with the Directory* sources
+  bool Saved = false;                       // Save writes it back
   // The key under which the dump tool writes a value that is not a header field of its own.
   const char* DumpKey = "";
 };
 
 // The name under which the dump tool writes a field: the published name of a header field.
-const char* DumpName(const FieldSpec& spec);
+const char* DumpName(const FieldSpec& fieldSpec);
 
 // Every field of the header pages in conversion order: the conversion pass, the page builders,
 // Save and the dump all walk this one table.
@@ -80,10 +80,10 @@ inline constexpr FieldClass kSectionFieldClass = FieldClass::Wide;
 inline constexpr int kSectionFieldMaxLength = 10;
 
 // Rows 3 onwards of the conversion list belong to the PE pages.
-bool IsPeField(const FieldSpec& spec);
+bool IsPeField(const FieldSpec& fieldSpec);
 
 // The value the reader puts into a field at load.
-std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldSpec& spec);
+std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldSpec& fieldSpec);
 
 struct DataDirectoryName {
   const char* RowLabel;  // as on the dump page

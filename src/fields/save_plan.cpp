@@ -10,10 +10,11 @@ class SavePlanner {
  public:
   SavePlanner(const LoadedImage& image, bool hexMode) : image_(image), hexMode_(hexMode) {}
 
-  void HeaderField(const FieldSpec& spec, const std::string& text) {
-    const std::int64_t value = ParseFieldText(text, ConversionParseWidth(spec.Class), hexMode_);
-    const auto place = Place(spec);
-    if (place) Add(FieldName(spec), place->first, place->second, value);
+  void HeaderField(const FieldSpec& fieldSpec, const std::string& text) {
+    const std::int64_t value =
+        ParseFieldText(text, ConversionParseWidth(fieldSpec.Class), hexMode_);
+    const auto place = Place(fieldSpec);
+    if (place) Add(FieldName(fieldSpec), place->first, place->second, value);
   }
 
   void SectionField(std::size_t section, const SectionFieldSpec& field, const std::string& text) {
@@ -27,27 +28,29 @@ class SavePlanner {
   std::vector<FieldWrite> Take() { return std::move(writes_); }
 
  private:
-  static std::string FieldName(const FieldSpec& spec) {
-    if (spec.Source == ValueSource::Header) return LayoutOf(spec.Field).PublishedName;
-    return "DataDirectory[" + std::to_string(spec.Directory) + "]." +
-           (spec.Source == ValueSource::DirectorySize ? "Size" : "VirtualAddress");
+  static std::string FieldName(const FieldSpec& fieldSpec) {
+    if (fieldSpec.Source == ValueSource::Header) return LayoutOf(fieldSpec.Field).PublishedName;
+    return "DataDirectory[" + std::to_string(fieldSpec.Directory) + "]." +
+           (fieldSpec.Source == ValueSource::DirectorySize ? "Size" : "VirtualAddress");
   }
 
   // The file position and width of a saved header field, or nothing when it is left out.
-  std::optional<std::pair<std::uint64_t, std::size_t>> Place(const FieldSpec& spec) const {
+  std::optional<std::pair<std::uint64_t, std::size_t>> Place(const FieldSpec& fieldSpec) const {
     const std::uint64_t peHeader = image_.PeHeaderOffset;
     const std::uint64_t optionalHeader = peHeader + kOptionalHeaderPosition;
     const std::uint64_t optionalSize = image_.Value(HeaderField::SizeOfOptionalHeader);
-    if (spec.Source == ValueSource::DirectoryRva || spec.Source == ValueSource::DirectorySize) {
-      if (spec.Directory >= image_.Value(HeaderField::NumberOfRvaAndSizes)) return std::nullopt;
+    if (fieldSpec.Source == ValueSource::DirectoryRva ||
+        fieldSpec.Source == ValueSource::DirectorySize) {
+      if (fieldSpec.Directory >= image_.Value(HeaderField::NumberOfRvaAndSizes))
+        return std::nullopt;
       const std::uint64_t inHeader = image_.OptionalHeaderReadSize - 128u +
-                                     kDataDirectoryEntrySize * spec.Directory +
-                                     (spec.Source == ValueSource::DirectorySize ? 4 : 0);
+                                     kDataDirectoryEntrySize * fieldSpec.Directory +
+                                     (fieldSpec.Source == ValueSource::DirectorySize ? 4 : 0);
       if (inHeader + 4 > optionalSize) return std::nullopt;
       return std::pair{optionalHeader + inHeader, std::size_t{4}};
     }
-    const HeaderFieldLayout& layout = LayoutOf(spec.Field);
-    const FieldPlacement place = PlacementOf(spec.Field, image_.IsPe32Plus);
+    const HeaderFieldLayout& layout = LayoutOf(fieldSpec.Field);
+    const FieldPlacement place = PlacementOf(fieldSpec.Field, image_.IsPe32Plus);
     if (place.Width == 0) return std::nullopt;  // Base Of Data does not exist in PE32+
     switch (layout.Part) {
       case HeaderPart::DosHeader:
@@ -80,9 +83,9 @@ class SavePlanner {
 std::vector<FieldWrite> PlanSave(const LoadedImage& image, bool hasPeHeader, bool hexMode,
                                  const FieldTexts& texts) {
   SavePlanner planner(image, hexMode);
-  for (const FieldSpec& spec : HeaderFieldTable()) {
-    if (!spec.Saved || (IsPeField(spec) && !hasPeHeader)) continue;
-    planner.HeaderField(spec, texts.Header(spec));
+  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+    if (!fieldSpec.Saved || (IsPeField(fieldSpec) && !hasPeHeader)) continue;
+    planner.HeaderField(fieldSpec, texts.Header(fieldSpec));
   }
   if (hasPeHeader) {
     const auto sectionFields = SectionFieldTable();
@@ -101,8 +104,8 @@ UserMessage ApplySave(ByteSource& file, const std::vector<FieldWrite>& plan) {
   };
   for (const FieldWrite& write : plan) {
     if (!file.WriteAt(write.Offset, write.Bytes)) {
-      return failure("Save failed: could not write " + write.FieldName + " at file offset " +
-                     "0x" + HexDigits(write.Offset, 1) + ".");
+      return failure("Save failed: could not write " + write.FieldName + " at file offset " + "0x" +
+                     HexDigits(write.Offset, 1) + ".");
     }
   }
   if (!file.Flush()) return failure("Save failed: the file could not be flushed to disk.");
@@ -110,10 +113,11 @@ UserMessage ApplySave(ByteSource& file, const std::vector<FieldWrite>& plan) {
 }
 
 UserMessage SaveConfirmation() {
-  return {"Warning: Save will write all Edit Box fields to this file. This could corrupt the file "
-          "if you made any changes to the fields.\nYou should make a backup copy of this file "
-          "before saving. Do you want to continue with save?",
-          "Save All", MessageIcon::Warning, MessageButtons::YesNo};
+  return {
+      "Warning: Save will write all Edit Box fields to this file. This could corrupt the file "
+      "if you made any changes to the fields.\nYou should make a backup copy of this file "
+      "before saving. Do you want to continue with save?",
+      "Save All", MessageIcon::Warning, MessageButtons::YesNo};
 }
 
 }  // namespace zentara

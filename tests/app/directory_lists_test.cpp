@@ -95,11 +95,11 @@ struct ExportFixture {
   PeBuilder Pe = TwoSections();
 
   ExportFixture() {
-    ExportSpec spec;
-    spec.Functions = {0x1010, 0x1020, 0, 0x1040};
-    spec.Names = {{"Alpha", 0}, {"Delta", 3}};
-    spec.Forwarders = {{1, "OTHER.Beta"}};
-    Pe.Exports(kDirectoryRva, spec, &Layout);
+    ExportSpec exportSpec;
+    exportSpec.Functions = {0x1010, 0x1020, 0, 0x1040};
+    exportSpec.Names = {{"Alpha", 0}, {"Delta", 3}};
+    exportSpec.Forwarders = {{1, "OTHER.Beta"}};
+    Pe.Exports(kDirectoryRva, exportSpec, &Layout);
   }
 
   QStringList ExpectedRows() const {
@@ -321,10 +321,10 @@ class DirectoryListsTest : public QObject {
   void CloseEmptiesTheListsAndTheNextFileBuildsItsOwn() {
     GuiFixture gui;
     ImportFixture imports;
-    ExportSpec spec;
-    spec.Functions = {0x1010};
-    spec.Names = {{"Only", 0}};
-    imports.Pe.Exports(0x3000, spec);
+    ExportSpec exportSpec;
+    exportSpec.Functions = {0x1010};
+    exportSpec.Names = {{"Only", 0}};
+    imports.Pe.Exports(0x3000, exportSpec);
     gui.OpenBytes(imports.Pe.Build());
     ShowImportPage(gui);
     ClickModule(gui, 0);
@@ -364,13 +364,13 @@ class DirectoryListsTest : public QObject {
   // A DLL of 100,000 named exports lists them all at once.
   void HundredThousandExports() {
     constexpr std::uint32_t kCount = 100000;
-    ExportSpec spec;
+    ExportSpec exportSpec;
     for (std::uint32_t i = 0; i < kCount; ++i) {
-      spec.Functions.push_back(0x1000 + i % 0x1000);
-      spec.Names.push_back({"Export" + std::to_string(i), static_cast<std::uint16_t>(i)});
+      exportSpec.Functions.push_back(0x1000 + i % 0x1000);
+      exportSpec.Names.push_back({"Export" + std::to_string(i), static_cast<std::uint16_t>(i)});
     }
     PeBuilder pe = TwoSections(true, 0x300000);
-    pe.Exports(kDirectoryRva, spec);
+    pe.Exports(kDirectoryRva, exportSpec);
     GuiFixture gui;
     gui.OpenBytes(pe.Build());
     QAbstractItemModelTester tester(&Model(gui, "ListViewExp"),

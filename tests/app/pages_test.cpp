@@ -109,20 +109,20 @@ class PagesTest : public QObject {
   // Every row of the field table has its box (or label), caption and typing limit.
   void EveryFieldOfTheTableIsOnItsPage() {
     GuiFixture gui;
-    for (const FieldSpec& spec : HeaderFieldTable()) {
-      const QString name = QString::fromStdString(spec.ControlName);
-      if (spec.IsLabel) {
-        QVERIFY2(gui.View->findChild<QLabel*>(name), spec.ControlName.c_str());
+    for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+      const QString name = QString::fromStdString(fieldSpec.ControlName);
+      if (fieldSpec.IsLabel) {
+        QVERIFY2(gui.View->findChild<QLabel*>(name), fieldSpec.ControlName.c_str());
       } else {
         auto* edit = gui.View->findChild<FieldEdit*>(name);
-        QVERIFY2(edit, spec.ControlName.c_str());
-        QCOMPARE(edit->TypingLimit(), spec.MaxLength);
-        QCOMPARE(edit->isReadOnly(), spec.ReadOnly);
+        QVERIFY2(edit, fieldSpec.ControlName.c_str());
+        QCOMPARE(edit->TypingLimit(), fieldSpec.MaxLength);
+        QCOMPARE(edit->isReadOnly(), fieldSpec.ReadOnly);
       }
-      if (!spec.Caption.empty()) {
+      if (!fieldSpec.Caption.empty()) {
         auto* caption = gui.View->findChild<QLabel*>(name + QStringLiteral("Caption"));
-        QVERIFY2(caption, spec.ControlName.c_str());
-        QCOMPARE(caption->text(), QString::fromStdString(spec.Caption));
+        QVERIFY2(caption, fieldSpec.ControlName.c_str());
+        QCOMPARE(caption->text(), QString::fromStdString(fieldSpec.Caption));
       }
     }
     QVERIFY(gui.Edit("EdSizeOptHd").isReadOnly());
@@ -206,9 +206,9 @@ class PagesTest : public QObject {
     QVERIFY(!gui.Action("MnuSave").isEnabled());
     QVERIFY(!gui.Action("MnuHexView").isEnabled());
     QVERIFY(!gui.Action("MnuHexView").isChecked());
-    for (const FieldSpec& spec : HeaderFieldTable()) {
-      if (spec.Page == FieldPage::Mz && !spec.IsLabel) {
-        QCOMPARE(gui.Edit(spec.ControlName.c_str()).text(), QString());
+    for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+      if (fieldSpec.Page == FieldPage::Mz && !fieldSpec.IsLabel) {
+        QCOMPARE(gui.Edit(fieldSpec.ControlName.c_str()).text(), QString());
       }
     }
     QCOMPARE(gui.Label("LabelDate").text(), QString());

@@ -59,10 +59,10 @@ class ExportRows : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(ExportRows, ListsEveryEntryInTableOrderWithItsCells) {
-  ExportSpec spec;
-  spec.Functions = {0x1010, 0x1020, 0x1030};
-  spec.Names = {{"Gamma", 2}, {"Alpha", 0}};
-  LoadedImage image = Load(Pe().Exports(kDirectoryRva, spec));
+  ExportSpec exportSpec;
+  exportSpec.Functions = {0x1010, 0x1020, 0x1030};
+  exportSpec.Names = {{"Gamma", 2}, {"Alpha", 0}};
+  LoadedImage image = Load(Pe().Exports(kDirectoryRva, exportSpec));
   const std::optional<ExportList> list = TakeExportList(image);
   ASSERT_TRUE(list);
   EXPECT_EQ(CellsOf(*list), (std::vector<Cells>{{"Alpha", "00001010", "00000410", "0001"},
@@ -74,9 +74,9 @@ TEST_P(ExportRows, ListsEveryEntryInTableOrderWithItsCells) {
 }
 
 TEST_P(ExportRows, BuildsOnceAndReleasesTheCopy) {
-  ExportSpec spec;
-  spec.Functions = {0x1010};
-  LoadedImage image = Load(Pe().Exports(kDirectoryRva, spec));
+  ExportSpec exportSpec;
+  exportSpec.Functions = {0x1010};
+  LoadedImage image = Load(Pe().Exports(kDirectoryRva, exportSpec));
   ASSERT_TRUE(image.ExportDirectory);
   EXPECT_TRUE(TakeExportList(image));
   EXPECT_TRUE(image.ExportUnavailable);
@@ -99,30 +99,30 @@ TEST_P(ExportRows, NoFunctionsCountsAsBuilt) {
 }
 
 TEST_P(ExportRows, EmptySlotKeepsTheOrdinalsOfLaterRows) {
-  ExportSpec spec;
-  spec.Functions = {0x1010, 0x1020, 0x1030, 0, 0x1050};
-  spec.Names = {{"Fifth", 4}};
-  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, spec));
+  ExportSpec exportSpec;
+  exportSpec.Functions = {0x1010, 0x1020, 0x1030, 0, 0x1050};
+  exportSpec.Names = {{"Fifth", 4}};
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportSpec));
   ASSERT_EQ(list.Rows.size(), 4u);
   EXPECT_EQ(CellsOf(list).back(), (Cells{"Fifth", "00001050", "00000450", "0005"}));
 }
 
 TEST_P(ExportRows, OrdinalHasAtLeastFourDigitsAndWraps) {
-  ExportSpec spec;
-  spec.Base = 0xFFFFFFFF;
-  spec.Functions = {0x1010, 0x1020};
-  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, spec));
+  ExportSpec exportSpec;
+  exportSpec.Base = 0xFFFFFFFF;
+  exportSpec.Functions = {0x1010, 0x1020};
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportSpec));
   ASSERT_EQ(list.Rows.size(), 2u);
   EXPECT_EQ(ExportCellText(list.Rows[0], ExportColumn::Ordinal), "FFFFFFFF");
   EXPECT_EQ(ExportCellText(list.Rows[1], ExportColumn::Ordinal), "0000");
 }
 
 TEST_P(ExportRows, ForwarderInsideTheDirectoryButNotAtItsEnd) {
-  ExportSpec spec;
-  spec.Functions = {0x1010, 0, 0};
-  spec.Forwarders = {{1, "NTDLL.RtlAllocateHeap"}};
+  ExportSpec exportSpec;
+  exportSpec.Functions = {0x1010, 0, 0};
+  exportSpec.Forwarders = {{1, "NTDLL.RtlAllocateHeap"}};
   ExportLayout layout;
-  PeBuilder pe = Pe().Exports(kDirectoryRva, spec, &layout);
+  PeBuilder pe = Pe().Exports(kDirectoryRva, exportSpec, &layout);
   const std::uint32_t end = layout.Rva + layout.Size;
   pe.SetU32AtRva(layout.AddressOfFunctions + 8, end);
   const ExportList list = ListOf(pe);
@@ -136,10 +136,10 @@ TEST_P(ExportRows, ForwarderInsideTheDirectoryButNotAtItsEnd) {
 }
 
 TEST_P(ExportRows, LaterNameForOneEntryWins) {
-  ExportSpec spec;
-  spec.Functions = {0x1010, 0x1020};
-  spec.Names = {{"First", 1}, {"Other", 0}, {"Second", 1}};
-  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, spec));
+  ExportSpec exportSpec;
+  exportSpec.Functions = {0x1010, 0x1020};
+  exportSpec.Names = {{"First", 1}, {"Other", 0}, {"Second", 1}};
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportSpec));
   ASSERT_EQ(list.Rows.size(), 2u);
   EXPECT_EQ(list.Rows[0].Name, "Other");
   EXPECT_EQ(list.Rows[1].Name, "Second");
@@ -148,10 +148,10 @@ TEST_P(ExportRows, LaterNameForOneEntryWins) {
 // The address table must end inside the directory: at its end it lists, one byte beyond it
 // lists nothing.
 TEST_P(ExportRows, FunctionTableBoundEmptiesTheList) {
-  ExportSpec spec;
-  spec.Functions = {0x1010, 0x1020};
+  ExportSpec exportSpec;
+  exportSpec.Functions = {0x1010, 0x1020};
   ExportLayout layout;
-  PeBuilder pe = Pe().Exports(kDirectoryRva, spec, &layout);
+  PeBuilder pe = Pe().Exports(kDirectoryRva, exportSpec, &layout);
   const std::uint32_t tableEnd = layout.AddressOfFunctions + 8 - layout.Rva;
   EXPECT_EQ(ListOf(pe.Directory(0, layout.Rva, tableEnd)).Rows.size(), 2u);
   LoadedImage cut = Load(pe.Directory(0, layout.Rva, tableEnd - 1));
@@ -163,10 +163,10 @@ TEST_P(ExportRows, FunctionTableBoundEmptiesTheList) {
 }
 
 TEST_P(ExportRows, FunctionTableBeforeTheDirectoryListsNothing) {
-  ExportSpec spec;
-  spec.Functions = {0x1010};
+  ExportSpec exportSpec;
+  exportSpec.Functions = {0x1010};
   ExportLayout layout;
-  PeBuilder pe = Pe().Exports(kDirectoryRva, spec, &layout);
+  PeBuilder pe = Pe().Exports(kDirectoryRva, exportSpec, &layout);
   pe.SetU32AtRva(layout.Rva + 28, layout.Rva - 4);
   EXPECT_TRUE(ListOf(pe).Rows.empty());
 }
@@ -179,9 +179,9 @@ TEST_P(ExportRows, SectionDeltaOfLastContainingSectionCarriedOver) {
   pe.AddSection({".a", 0x1000, 0x1000, 0x1000, 0x400});
   pe.AddSection({".b", 0x800, 0x1000, 0x800, 0x1800});    // overlaps .a at its start
   pe.AddSection({".c", 0x3000, 0x2000, 0x3000, 0x2000});  // holds the directory
-  ExportSpec spec;
-  spec.Functions = {0x9000, 0x1100, 0x1900, 0x9000};
-  pe.Exports(0x2000, spec);
+  ExportSpec exportSpec;
+  exportSpec.Functions = {0x9000, 0x1100, 0x1900, 0x9000};
+  pe.Exports(0x2000, exportSpec);
   const ExportList list = ListOf(pe);
   ASSERT_EQ(list.Rows.size(), 4u);
   EXPECT_EQ(list.Rows[0].FileOffset, 0x9000u);  // no section, no row before: delta 0
@@ -191,10 +191,10 @@ TEST_P(ExportRows, SectionDeltaOfLastContainingSectionCarriedOver) {
 }
 
 TEST_P(ExportRows, NamesOnlyBelowIndex65535) {
-  ExportSpec spec;
-  spec.Functions.assign(0x10001, 0x1010);
-  spec.Names = {{"Below", 0xFFFE}, {"Limit", 0xFFFF}};
-  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, spec));
+  ExportSpec exportSpec;
+  exportSpec.Functions.assign(0x10001, 0x1010);
+  exportSpec.Names = {{"Below", 0xFFFE}, {"Limit", 0xFFFF}};
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportSpec));
   ASSERT_EQ(list.Rows.size(), 0x10001u);
   EXPECT_EQ(list.Rows[0xFFFE].Name, "Below");
   EXPECT_FALSE(list.Rows[0xFFFF].Name);
@@ -202,19 +202,19 @@ TEST_P(ExportRows, NamesOnlyBelowIndex65535) {
 }
 
 TEST_P(ExportRows, NoNamesAtAll) {
-  ExportSpec spec;
-  spec.Functions = {0x1010, 0x1020};
-  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, spec));
+  ExportSpec exportSpec;
+  exportSpec.Functions = {0x1010, 0x1020};
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportSpec));
   ASSERT_EQ(list.Rows.size(), 2u);
   EXPECT_FALSE(list.Rows[0].Name);
 }
 
 // The reference the lists must agree with: for every entry, scan the whole ordinal table and
 // keep the last name that refers to it.
-std::vector<std::optional<std::string>> QuadraticNames(const ExportSpec& spec) {
-  std::vector<std::optional<std::string>> names(spec.Functions.size());
+std::vector<std::optional<std::string>> QuadraticNames(const ExportSpec& exportSpec) {
+  std::vector<std::optional<std::string>> names(exportSpec.Functions.size());
   for (std::size_t i = 0; i < names.size() && i < 0xFFFF; ++i) {
-    for (const ExportSpec::Name& name : spec.Names) {
+    for (const ExportSpec::Name& name : exportSpec.Names) {
       if (name.Index == i) names[i] = name.Text;
     }
   }
@@ -223,14 +223,15 @@ std::vector<std::optional<std::string>> QuadraticNames(const ExportSpec& spec) {
 
 TEST_P(ExportRows, NameMappingAgreesWithTheFullScan) {
   std::mt19937 random(5);
-  ExportSpec spec;
-  spec.Functions.assign(300, 0x1010);
+  ExportSpec exportSpec;
+  exportSpec.Functions.assign(300, 0x1010);
   for (int k = 0; k < 400; ++k) {
     // Indexes up to 350 also name entries past the table, which must name nothing.
-    spec.Names.push_back({"n" + std::to_string(k), static_cast<std::uint16_t>(random() % 350)});
+    exportSpec.Names.push_back(
+        {"n" + std::to_string(k), static_cast<std::uint16_t>(random() % 350)});
   }
-  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, spec));
-  const auto expected = QuadraticNames(spec);
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportSpec));
+  const auto expected = QuadraticNames(exportSpec);
   ASSERT_EQ(list.Rows.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(list.Rows[i].Name, expected[i]) << "entry " << i;
@@ -251,11 +252,11 @@ struct HostileCase {
 class HostileExports : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileExports, ListDefinedRows) {
-  ExportSpec spec;
-  spec.Functions = {0x1010, 0x1020};
-  spec.Names = {{"Alpha", 0}, {"Beta", 1}};
+  ExportSpec exportSpec;
+  exportSpec.Functions = {0x1010, 0x1020};
+  exportSpec.Names = {{"Alpha", 0}, {"Beta", 1}};
   ExportLayout layout;
-  PeBuilder pe = TwoSections(false).Exports(kDirectoryRva, spec, &layout);
+  PeBuilder pe = TwoSections(false).Exports(kDirectoryRva, exportSpec, &layout);
   GetParam().Break(pe, layout);
   const ExportList list = ListOf(pe);
   std::vector<std::optional<std::string>> names;
@@ -318,11 +319,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A directory that claims far more than the file holds: the copy keeps what the file had, the
 // rest reads as zero, and the walks end with the file's bytes.
 TEST(ExportRowsCutByEndOfFile, ListsWhatTheFileHolds) {
-  ExportSpec spec;
-  spec.Functions = {0x1010, 0x1020};
-  spec.Names = {{"Alpha", 0}, {"Beta", 1}};
+  ExportSpec exportSpec;
+  exportSpec.Functions = {0x1010, 0x1020};
+  exportSpec.Names = {{"Alpha", 0}, {"Beta", 1}};
   ExportLayout layout;
-  PeBuilder pe = TwoSections(true).Exports(kDirectoryRva, spec, &layout);
+  PeBuilder pe = TwoSections(true).Exports(kDirectoryRva, exportSpec, &layout);
   pe.Directory(0, kDirectoryRva, 0x7FFF0000);
   pe.SetU32AtRva(layout.Rva + 20, 0x1FFF0000);           // NumberOfFunctions
   pe.SetU32AtRva(layout.Rva + 24, 0xFFFFFFFF);           // NumberOfNames

@@ -166,10 +166,10 @@ TEST_P(ImportRows, UnresolvedEntryAfterRowsKeepsThemWithoutStatus) {
 }
 
 TEST_P(ImportRows, UnresolvedEntryEndsTheAddressTableWithStatus) {
-  ImportModuleSpec spec{"A.dll", {ByName(1, "One"), ByName(2, "Two")}};
-  spec.WithLookupTable = false;
+  ImportModuleSpec moduleSpec{"A.dll", {ByName(1, "One"), ByName(2, "Two")}};
+  moduleSpec.WithLookupTable = false;
   ImportLayout layout;
-  PeBuilder pe = Pe().Imports(kDirectoryRva, {spec}, &layout);
+  PeBuilder pe = Pe().Imports(kDirectoryRva, {moduleSpec}, &layout);
   SetEntry(pe, layout.Modules[0].AddressTable, 0, 0x7FFF0000);
   Opened opened(pe);
   const ImportFunctionList list = ListImportFunctions(opened.Image, opened.File, 0);
@@ -183,10 +183,10 @@ TEST_P(ImportRows, UnresolvedEntryEndsTheAddressTableWithStatus) {
 // An address table beyond the file, or in its last four bytes, lists nothing and leaves the status
 // text as it was.
 TEST_P(ImportRows, AddressTableAtTheEndListsNothingAndLeavesTheStatus) {
-  ImportModuleSpec spec{"A.dll", {ByName(1, "One")}};
-  spec.WithLookupTable = false;
+  ImportModuleSpec moduleSpec{"A.dll", {ByName(1, "One")}};
+  moduleSpec.WithLookupTable = false;
   ImportLayout layout;
-  PeBuilder pe = Pe().Imports(kDirectoryRva, {spec}, &layout);
+  PeBuilder pe = Pe().Imports(kDirectoryRva, {moduleSpec}, &layout);
   pe.FileSize(0x4400);  // the end of .idata's raw data, RVA 0x5000
   for (const std::uint32_t table : {0x00F00000u, 0x4FFCu}) {
     pe.SetU32AtRva(layout.Modules[0].Descriptor + 16, table);

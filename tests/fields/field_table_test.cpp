@@ -1,9 +1,10 @@
+#include "fields/field_table.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "fields/field_table.h"
 #include "image/reader.h"
 #include "support/pe_builder.h"
 
@@ -13,8 +14,8 @@ namespace {
 using testing::PeBuilder;
 
 const FieldSpec& Field(const std::string& name) {
-  for (const FieldSpec& spec : HeaderFieldTable()) {
-    if (spec.ControlName == name) return spec;
+  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+    if (fieldSpec.ControlName == name) return fieldSpec;
   }
   throw std::runtime_error("no field " + name);
 }
@@ -26,18 +27,63 @@ std::uint64_t Loaded(const PeBuilder& pe, const std::string& name) {
 
 TEST(FieldTable, ConversionOrder) {
   std::vector<std::string> names;
-  for (const FieldSpec& spec : HeaderFieldTable()) names.push_back(spec.ControlName);
-  const std::vector<std::string> headerRows = {
-      "EdLastPage", "EdPages", "EdSizeHd", "EdMinRam", "EdMaxRam", "Ed_SS", "Ed_SP", "Ed_IP",
-      "Ed_CS", "LabelFileSize", "EdMachine", "EdSections", "EdDateStamp", "EdSymbolTable",
-      "EdSymbols", "EdSizeOptHd", "EdChar", "EdMagic", "EdMajorLinker", "EdMinorLinker",
-      "EdCode", "EdInitData", "EdUnInitData", "EdEntryPoint", "LabelFileoffset", "EdBaseCode",
-      "EdBaseData", "EdImageBase", "EdSectionAlign", "EdFileAlign", "EdMajorOS", "EdMinorOS",
-      "EdMajorImage", "EdMinorImage", "EdMajorSubsystem", "EdMinorSubsystem", "EdWin32Version",
-      "EdSizeImage", "EdWin32SizeHd", "EdCheckSum", "EdSubsystem", "EdDLLChar", "EdStackRes",
-      "EdStackCom", "EdHeapRes", "EdHeapCom", "EdLoaderFlags", "EdRva", "EditExpVA",
-      "EditExpSize", "EditNumFunc", "EditNumNames", "LabelExpFileOffset", "EditImpVA",
-      "EditImpSize", "LabelImpFileOffset"};
+  for (const FieldSpec& fieldSpec : HeaderFieldTable()) names.push_back(fieldSpec.ControlName);
+  const std::vector<std::string> headerRows = {"EdLastPage",
+                                               "EdPages",
+                                               "EdSizeHd",
+                                               "EdMinRam",
+                                               "EdMaxRam",
+                                               "Ed_SS",
+                                               "Ed_SP",
+                                               "Ed_IP",
+                                               "Ed_CS",
+                                               "LabelFileSize",
+                                               "EdMachine",
+                                               "EdSections",
+                                               "EdDateStamp",
+                                               "EdSymbolTable",
+                                               "EdSymbols",
+                                               "EdSizeOptHd",
+                                               "EdChar",
+                                               "EdMagic",
+                                               "EdMajorLinker",
+                                               "EdMinorLinker",
+                                               "EdCode",
+                                               "EdInitData",
+                                               "EdUnInitData",
+                                               "EdEntryPoint",
+                                               "LabelFileoffset",
+                                               "EdBaseCode",
+                                               "EdBaseData",
+                                               "EdImageBase",
+                                               "EdSectionAlign",
+                                               "EdFileAlign",
+                                               "EdMajorOS",
+                                               "EdMinorOS",
+                                               "EdMajorImage",
+                                               "EdMinorImage",
+                                               "EdMajorSubsystem",
+                                               "EdMinorSubsystem",
+                                               "EdWin32Version",
+                                               "EdSizeImage",
+                                               "EdWin32SizeHd",
+                                               "EdCheckSum",
+                                               "EdSubsystem",
+                                               "EdDLLChar",
+                                               "EdStackRes",
+                                               "EdStackCom",
+                                               "EdHeapRes",
+                                               "EdHeapCom",
+                                               "EdLoaderFlags",
+                                               "EdRva",
+                                               "EditExpVA",
+                                               "EditExpSize",
+                                               "EditNumFunc",
+                                               "EditNumNames",
+                                               "LabelExpFileOffset",
+                                               "EditImpVA",
+                                               "EditImpSize",
+                                               "LabelImpFileOffset"};
   ASSERT_EQ(names.size(), headerRows.size() + 48);
   EXPECT_EQ(std::vector(names.begin(), names.begin() + headerRows.size()), headerRows);
   EXPECT_EQ(names[headerRows.size()], "EditDDTEXP_RVA");
@@ -54,10 +100,10 @@ TEST(FieldTable, ClassesDecideDigitsAndParseWidth) {
   EXPECT_EQ(Field("LabelFileSize").Class, FieldClass::FileSize);
   EXPECT_EQ(Field("EditDDTSEC_FO").Class, FieldClass::Wide);
   // Only the program writes labels and dump boxes; they are never checked or saved.
-  for (const FieldSpec& spec : HeaderFieldTable()) {
-    if (spec.IsLabel || spec.Page == FieldPage::DirectoryDump) {
-      EXPECT_FALSE(spec.Validated) << spec.ControlName;
-      EXPECT_FALSE(spec.Saved) << spec.ControlName;
+  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+    if (fieldSpec.IsLabel || fieldSpec.Page == FieldPage::DirectoryDump) {
+      EXPECT_FALSE(fieldSpec.Validated) << fieldSpec.ControlName;
+      EXPECT_FALSE(fieldSpec.Saved) << fieldSpec.ControlName;
     }
   }
   EXPECT_TRUE(Field("EditNumFunc").Validated);
@@ -89,7 +135,8 @@ TEST(FieldTable, LoadedValues) {
   EXPECT_EQ(Loaded(noDirectories, "EditDDTRES_FO"), 0x410u);
 
   // An export RVA in no section: the header row shows the RVA as its offset, the dump page 0.
-  PeBuilder stray = PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).Directory(0, 0x300, 40);
+  PeBuilder stray =
+      PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).Directory(0, 0x300, 40);
   stray.SetU32(0x300 + 20, 12).SetU32(0x300 + 24, 10);
   EXPECT_EQ(Loaded(stray, "LabelExpFileOffset"), 0x300u);
   EXPECT_EQ(Loaded(stray, "EditDDTEXP_FO"), 0u);

@@ -1,10 +1,11 @@
+#include "fields/save_plan.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "fields/field_text.h"
-#include "fields/save_plan.h"
 #include "image/reader.h"
 #include "support/pe_builder.h"
 
@@ -28,10 +29,11 @@ class Boxes {
   }
 
   FieldTexts Texts() const {
-    return {[this](const FieldSpec& spec) {
-              const auto edit = edits_.find(spec.ControlName);
-              return edit != edits_.end() ? edit->second
-                                          : Show(LoadedFieldValue(image_, spec), spec.Class);
+    return {[this](const FieldSpec& fieldSpec) {
+              const auto edit = edits_.find(fieldSpec.ControlName);
+              return edit != edits_.end()
+                         ? edit->second
+                         : Show(LoadedFieldValue(image_, fieldSpec), fieldSpec.Class);
             },
             [this](std::size_t section, std::size_t box) {
               const auto edit = sectionEdits_.find({section, box});
@@ -59,8 +61,9 @@ struct Saved {
 };
 
 // Loads the file, lets `edit` change boxes, then saves into a copy of the file.
-Saved Save(const std::vector<std::uint8_t>& file, bool hexMode,
-           const std::function<void(Boxes&)>& edit = [](Boxes&) {}) {
+Saved Save(
+    const std::vector<std::uint8_t>& file, bool hexMode,
+    const std::function<void(Boxes&)>& edit = [](Boxes&) {}) {
   MemoryByteSource source(file);
   const ReadResult loaded = ReadImage(source);
   Boxes boxes(loaded.Image, hexMode);
@@ -73,7 +76,7 @@ Saved Save(const std::vector<std::uint8_t>& file, bool hexMode,
 
 // The offsets at which two files differ.
 std::vector<std::uint64_t> Differences(const std::vector<std::uint8_t>& a,
-                                     const std::vector<std::uint8_t>& b) {
+                                       const std::vector<std::uint8_t>& b) {
   std::vector<std::uint64_t> offsets;
   for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     if (i >= a.size() || i >= b.size() || a[i] != b[i]) offsets.push_back(i);
@@ -125,7 +128,8 @@ TEST_P(SavedEdit, WritesTheLowBytesAtTheFieldsPlace) {
   const EditCase& c = GetParam();
   const PeBuilder pe = RealShaped(c.Pe32Plus);
   const Saved saved = Save(pe.Build(), c.HexMode, [&](Boxes& b) { b.Edit(c.Control, c.Text); });
-  const std::uint64_t at = c.FromFileStart ? c.OffsetFromPeHeader : pe.PeOffset() + c.OffsetFromPeHeader;
+  const std::uint64_t at =
+      c.FromFileStart ? c.OffsetFromPeHeader : pe.PeOffset() + c.OffsetFromPeHeader;
   std::vector<std::uint64_t> expectedChanges;
   for (std::size_t i = 0; i < c.Bytes.size(); ++i) {
     EXPECT_EQ(saved.After[at + i], c.Bytes[i]) << "byte " << i;
@@ -137,23 +141,84 @@ TEST_P(SavedEdit, WritesTheLowBytesAtTheFieldsPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Save, SavedEdit,
     ::testing::Values(
-        EditCase{"SixteenBitBoxKeepsLow16Bits", false, false, "EdLastPage", "70000", 2, true, {0x70, 0x11}},
+        EditCase{"SixteenBitBoxKeepsLow16Bits",
+                 false,
+                 false,
+                 "EdLastPage",
+                 "70000",
+                 2,
+                 true,
+                 {0x70, 0x11}},
         EditCase{"SameInHexadecimal", false, true, "EdLastPage", "11170", 2, true, {0x70, 0x11}},
-        EditCase{"LinkerVersionIsOneByte", false, false, "EdMajorLinker", "300", 24 + 2, false, {0x2C}},
-        EditCase{"Pe32ImageBaseKeepsLow32Bits", false, false, "EdImageBase", "4294967296", 24 + 28, false, {0, 0, 0, 0}},
-        EditCase{"Pe32PlusImageBaseIsEightBytesAt24", true, false, "EdImageBase", "5368709121", 24 + 24, false,
+        EditCase{
+            "LinkerVersionIsOneByte", false, false, "EdMajorLinker", "300", 24 + 2, false, {0x2C}},
+        EditCase{"Pe32ImageBaseKeepsLow32Bits",
+                 false,
+                 false,
+                 "EdImageBase",
+                 "4294967296",
+                 24 + 28,
+                 false,
+                 {0, 0, 0, 0}},
+        EditCase{"Pe32PlusImageBaseIsEightBytesAt24",
+                 true,
+                 false,
+                 "EdImageBase",
+                 "5368709121",
+                 24 + 24,
+                 false,
                  {0x01, 0, 0, 0x40, 0x01, 0, 0, 0}},
-        EditCase{"Pe32PlusImageBaseInHexadecimal", true, true, "EdImageBase", "140000001", 24 + 24, false,
+        EditCase{"Pe32PlusImageBaseInHexadecimal",
+                 true,
+                 true,
+                 "EdImageBase",
+                 "140000001",
+                 24 + 24,
+                 false,
                  {0x01, 0, 0, 0x40, 0x01, 0, 0, 0}},
         EditCase{"LowerCaseHexadecimal", false, true, "EdChar", "2fff", 22, false, {0xFF, 0x2F}},
-        EditCase{"Pe32PlusStackCommitAt80", true, false, "EdStackCom", "-1", 24 + 80, false,
+        EditCase{"Pe32PlusStackCommitAt80",
+                 true,
+                 false,
+                 "EdStackCom",
+                 "-1",
+                 24 + 80,
+                 false,
                  {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-        EditCase{"Pe32StackCommitAt76", false, false, "EdStackCom", "-1", 24 + 76, false, {0xFF, 0xFF, 0xFF, 0xFF}},
-        EditCase{"ExportAddressIntoEntryZero", false, true, "EditExpVA", "abcd", 24 + 96, false, {0xCD, 0xAB, 0, 0}},
-        EditCase{"ImportSizeIntoEntryOnePe32Plus", true, false, "EditImpSize", "7", 24 + 112 + 12, false,
+        EditCase{"Pe32StackCommitAt76",
+                 false,
+                 false,
+                 "EdStackCom",
+                 "-1",
+                 24 + 76,
+                 false,
+                 {0xFF, 0xFF, 0xFF, 0xFF}},
+        EditCase{"ExportAddressIntoEntryZero",
+                 false,
+                 true,
+                 "EditExpVA",
+                 "abcd",
+                 24 + 96,
+                 false,
+                 {0xCD, 0xAB, 0, 0}},
+        EditCase{"ImportSizeIntoEntryOnePe32Plus",
+                 true,
+                 false,
+                 "EditImpSize",
+                 "7",
+                 24 + 112 + 12,
+                 false,
                  {7, 0, 0, 0}},
-        EditCase{"EditedSectionCountIsWrittenAsIs", false, false, "EdSections", "5", 6, false, {5, 0}},
-        EditCase{"SizeOfOptionalHeaderIsWritten", false, false, "EdSizeOptHd", "224", 20, false, {0xE0, 0}}),
+        EditCase{
+            "EditedSectionCountIsWrittenAsIs", false, false, "EdSections", "5", 6, false, {5, 0}},
+        EditCase{"SizeOfOptionalHeaderIsWritten",
+                 false,
+                 false,
+                 "EdSizeOptHd",
+                 "224",
+                 20,
+                 false,
+                 {0xE0, 0}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Save, NothingForBaseOfDataInPe32PlusNorForTheDumpPageOrCounts) {
@@ -186,8 +251,10 @@ TEST(Save, AnInvalidTextAnywhereWritesNothing) {
        {std::tuple{"EditImpVA", -1, "12G", false}, std::tuple{"", 1, "99999999999999999999", false},
         std::tuple{"EdMachine", -1, "1FFFFFFFF", true}, std::tuple{"", 0, "", true}}) {
     Boxes boxes(loaded.Image, hexMode);
-    if (section < 0) boxes.Edit(control, text);
-    else boxes.EditSection(static_cast<std::size_t>(section), 6, text);
+    if (section < 0)
+      boxes.Edit(control, text);
+    else
+      boxes.EditSection(static_cast<std::size_t>(section), 6, text);
     EXPECT_THROW(PlanSave(loaded.Image, true, hexMode, boxes.Texts()), ApplicationError) << text;
   }
   EXPECT_EQ(source.Bytes(), file);
@@ -211,8 +278,11 @@ TEST(Save, MzOnlyFilesWriteOnlyTheMzGroup) {
 TEST(Save, FieldsOutsideTheirHeaderAsLoadedAreSkipped) {
   // The section table starts 96 bytes into the optional header, over the data directories.
   PeBuilder pe = PeBuilder::Pe32().SizeOfOptionalHeader(96).NumberOfRvaAndSizes(16);
-  pe.AddSection({.Name = ".text", .VirtualSize = 0x100, .VirtualAddress = 0x1000,
-                 .SizeOfRawData = 0x200, .PointerToRawData = 0x400});
+  pe.AddSection({.Name = ".text",
+                 .VirtualSize = 0x100,
+                 .VirtualAddress = 0x1000,
+                 .SizeOfRawData = 0x200,
+                 .PointerToRawData = 0x400});
   const std::vector<std::uint8_t> file = pe.Build();
   const Saved saved = Save(file, false, [](Boxes& b) {
     b.Edit("EditExpVA", "1").Edit("EditImpSize", "2").Edit("EdLoaderFlags", "3").Edit("EdRva", "4");
@@ -221,7 +291,7 @@ TEST(Save, FieldsOutsideTheirHeaderAsLoadedAreSkipped) {
   // section table is intact.
   EXPECT_EQ(Differences(saved.Before, saved.After),
             (std::vector<std::uint64_t>{pe.OptionalHeaderPosition() + 88,
-                                      pe.OptionalHeaderPosition() + 92}));
+                                        pe.OptionalHeaderPosition() + 92}));
 }
 
 TEST(Save, DirectoryEntriesPastNumberOfRvaAndSizesAreSkipped) {

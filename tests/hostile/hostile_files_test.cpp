@@ -34,12 +34,14 @@ TEST_P(HostileFiles, LoadShowAndSaveUnchanged) {
   if (!KeepsFileOpen(result.Outcome)) return;
   const LoadedImage& image = result.Image;
   const FieldTexts unedited{
-      [&](const FieldSpec& spec) { return LoadDecimalText(LoadedFieldValue(image, spec)); },
+      [&](const FieldSpec& fieldSpec) {
+        return LoadDecimalText(LoadedFieldValue(image, fieldSpec));
+      },
       [&](std::size_t section, std::size_t box) {
         return LoadDecimalText(image.Sections[section].Value(SectionFieldTable()[box].Field));
       }};
-  const UserMessage message = ApplySave(
-      file, PlanSave(image, result.Outcome == LoadOutcome::Loaded, false, unedited));
+  const UserMessage message =
+      ApplySave(file, PlanSave(image, result.Outcome == LoadOutcome::Loaded, false, unedited));
   EXPECT_EQ(message.Text, "Save complete!");
   EXPECT_EQ(file.Bytes(), original);
 }
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                       std::vector<std::uint8_t> f = Small().Build();
                       const std::uint32_t at = static_cast<std::uint32_t>(f.size() - 4);
-                      for (int i = 0; i < 4; ++i) f[60 + i] = static_cast<std::uint8_t>(at >> (8 * i));
+                      for (int i = 0; i < 4; ++i)
+                        f[60 + i] = static_cast<std::uint8_t>(at >> (8 * i));
                       f[at] = 'P', f[at + 1] = 'E', f[at + 2] = 0, f[at + 3] = 0;
                       return f;
                     },
@@ -75,12 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                       std::vector<std::uint8_t> f = Small().Build();
                       const std::uint32_t at = static_cast<std::uint32_t>(f.size() - 1);
-                      for (int i = 0; i < 4; ++i) f[60 + i] = static_cast<std::uint8_t>(at >> (8 * i));
+                      for (int i = 0; i < 4; ++i)
+                        f[60 + i] = static_cast<std::uint8_t>(at >> (8 * i));
                       return f;
                     },
                     LoadOutcome::NoPeSignature},
         HostileCase{"FileHeaderCutByEndOfFile",
-                    [] { PeBuilder pe = Small(); return pe.FileSize(pe.PeOffset() + 10).Build(); },
+                    [] {
+                      PeBuilder pe = Small();
+                      return pe.FileSize(pe.PeOffset() + 10).Build();
+                    },
                     LoadOutcome::UnknownMagic},  // the magic reads as 0 past the end
         HostileCase{"OptionalHeaderCut",
                     [] {
@@ -97,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SectionTableOverOptionalHeader",
                     [] {
                       PeBuilder pe = PeBuilder::Pe32().SizeOfOptionalHeader(8);
-                      pe.AddSection({.Name = "\x0b\x01\x0e", .VirtualSize = 0x1000, .VirtualAddress = 0x1000});
+                      pe.AddSection({.Name = "\x0b\x01\x0e",
+                                     .VirtualSize = 0x1000,
+                                     .VirtualAddress = 0x1000});
                       return pe.Build();
                     },
                     LoadOutcome::Loaded},
@@ -108,19 +117,24 @@ INSTANTIATE_TEST_SUITE_P(
                       return pe.FileSize(0x20000).Build();
                     },
                     LoadOutcome::Loaded},
-        HostileCase{"AllOnesEverywhere",
-                    [] {
-                      PeBuilder pe = Small().SectionAlignment(0xFFFFFFFF).FileAlignment(0xFFFFFFFF);
-                      for (int i = 0; i < 16; ++i) pe.Directory(i, 0xFFFFFFFF, 0xFFFFFFFF);
-                      pe.NumberOfRvaAndSizes(0xFFFFFFFF).EntryPoint(0xFFFFFFFF).SizeOfImage(0xFFFFFFFF);
-                      pe.AddSection({.Name = "ones", .VirtualSize = 0xFFFFFFFF, .VirtualAddress = 0xFFFFFFFF,
-                                     .SizeOfRawData = 0xFFFFFFFF, .PointerToRawData = 0xFFFFFFFF});
-                      return pe.Build();
-                    },
-                    LoadOutcome::Loaded},
-        HostileCase{"ExportAndImportPointIntoEachOther",
-                    [] { return Small().Directory(0, 0x1000, 0x30).Directory(1, 0x1010, 0x30).Build(); },
-                    LoadOutcome::Loaded},
+        HostileCase{
+            "AllOnesEverywhere",
+            [] {
+              PeBuilder pe = Small().SectionAlignment(0xFFFFFFFF).FileAlignment(0xFFFFFFFF);
+              for (int i = 0; i < 16; ++i) pe.Directory(i, 0xFFFFFFFF, 0xFFFFFFFF);
+              pe.NumberOfRvaAndSizes(0xFFFFFFFF).EntryPoint(0xFFFFFFFF).SizeOfImage(0xFFFFFFFF);
+              pe.AddSection({.Name = "ones",
+                             .VirtualSize = 0xFFFFFFFF,
+                             .VirtualAddress = 0xFFFFFFFF,
+                             .SizeOfRawData = 0xFFFFFFFF,
+                             .PointerToRawData = 0xFFFFFFFF});
+              return pe.Build();
+            },
+            LoadOutcome::Loaded},
+        HostileCase{
+            "ExportAndImportPointIntoEachOther",
+            [] { return Small().Directory(0, 0x1000, 0x30).Directory(1, 0x1010, 0x30).Build(); },
+            LoadOutcome::Loaded},
         HostileCase{"ExportDirectoryLargerThanTheFile",
                     [] { return Small().Directory(0, 0x1000, 0xFFFFFFFF).Build(); },
                     LoadOutcome::Loaded}),

@@ -35,9 +35,9 @@ TEST(HugeFile, LoadsAsAPeImageAndReportsItsFullSize) {
   EXPECT_EQ(result.Image.FileSize, size);
   EXPECT_EQ(result.Image.Sections.at(0).Name(), ".text");
   EXPECT_TRUE(result.Validation->Passed) << result.Validation->Message;
-  for (const FieldSpec& spec : HeaderFieldTable()) {
-    if (spec.Source == ValueSource::FileSize) {
-      EXPECT_EQ(LoadedFieldValue(result.Image, spec), size);
+  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+    if (fieldSpec.Source == ValueSource::FileSize) {
+      EXPECT_EQ(LoadedFieldValue(result.Image, fieldSpec), size);
     }
   }
 }

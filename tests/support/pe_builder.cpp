@@ -188,46 +188,51 @@ PeBuilder& PeBuilder::SetU64AtRva(std::uint32_t rva, std::uint64_t value) {
   return SetBytesAtRva(rva, LittleEndian(8, value));
 }
 
-PeBuilder& PeBuilder::Exports(std::uint32_t rva, const ExportSpec& spec, ExportLayout* layout) {
+PeBuilder& PeBuilder::Exports(std::uint32_t rva, const ExportSpec& exportSpec,
+                              ExportLayout* layout) {
   // IMAGE_EXPORT_DIRECTORY: Base at 16, NumberOfFunctions 20, NumberOfNames 24,
   // AddressOfFunctions 28, AddressOfNames 32, AddressOfNameOrdinals 36; 40 bytes in all.
   ExportLayout at;
   at.Rva = rva;
   at.AddressOfFunctions = rva + 40;
-  at.AddressOfNames = at.AddressOfFunctions + 4 * static_cast<std::uint32_t>(spec.Functions.size());
-  at.AddressOfNameOrdinals = at.AddressOfNames + 4 * static_cast<std::uint32_t>(spec.Names.size());
-  std::uint32_t next = at.AddressOfNameOrdinals + 2 * static_cast<std::uint32_t>(spec.Names.size());
+  at.AddressOfNames =
+      at.AddressOfFunctions + 4 * static_cast<std::uint32_t>(exportSpec.Functions.size());
+  at.AddressOfNameOrdinals =
+      at.AddressOfNames + 4 * static_cast<std::uint32_t>(exportSpec.Names.size());
+  std::uint32_t next =
+      at.AddressOfNameOrdinals + 2 * static_cast<std::uint32_t>(exportSpec.Names.size());
   const auto place = [&](const std::string& text) {
     const std::uint32_t placed = next;
     next += static_cast<std::uint32_t>(text.size()) + 1;
     return placed;
   };
-  for (const ExportSpec::Name& name : spec.Names) at.NameRvas.push_back(place(name.Text));
-  for (const auto& forwarder : spec.Forwarders) at.ForwarderRvas.push_back(place(forwarder.second));
+  for (const ExportSpec::Name& name : exportSpec.Names) at.NameRvas.push_back(place(name.Text));
+  for (const auto& forwarder : exportSpec.Forwarders)
+    at.ForwarderRvas.push_back(place(forwarder.second));
   at.Size = next - rva;
 
   std::vector<std::uint8_t> bytes(at.Size, 0);
-  Store(bytes, 16, 4, spec.Base);
-  Store(bytes, 20, 4, spec.Functions.size());
-  Store(bytes, 24, 4, spec.Names.size());
+  Store(bytes, 16, 4, exportSpec.Base);
+  Store(bytes, 20, 4, exportSpec.Functions.size());
+  Store(bytes, 24, 4, exportSpec.Names.size());
   Store(bytes, 28, 4, at.AddressOfFunctions);
   Store(bytes, 32, 4, at.AddressOfNames);
   Store(bytes, 36, 4, at.AddressOfNameOrdinals);
   const auto text = [&](std::uint32_t where, const std::string& value) {
     std::copy(value.begin(), value.end(), bytes.begin() + (where - rva));
   };
-  std::vector<std::uint32_t> functions = spec.Functions;
-  for (std::size_t f = 0; f < spec.Forwarders.size(); ++f) {
-    functions[spec.Forwarders[f].first] = at.ForwarderRvas[f];
-    text(at.ForwarderRvas[f], spec.Forwarders[f].second);
+  std::vector<std::uint32_t> functions = exportSpec.Functions;
+  for (std::size_t f = 0; f < exportSpec.Forwarders.size(); ++f) {
+    functions[exportSpec.Forwarders[f].first] = at.ForwarderRvas[f];
+    text(at.ForwarderRvas[f], exportSpec.Forwarders[f].second);
   }
   for (std::size_t i = 0; i < functions.size(); ++i) {
     Store(bytes, at.AddressOfFunctions - rva + 4 * i, 4, functions[i]);
   }
-  for (std::size_t k = 0; k < spec.Names.size(); ++k) {
+  for (std::size_t k = 0; k < exportSpec.Names.size(); ++k) {
     Store(bytes, at.AddressOfNames - rva + 4 * k, 4, at.NameRvas[k]);
-    Store(bytes, at.AddressOfNameOrdinals - rva + 2 * k, 2, spec.Names[k].Index);
-    text(at.NameRvas[k], spec.Names[k].Text);
+    Store(bytes, at.AddressOfNameOrdinals - rva + 2 * k, 2, exportSpec.Names[k].Index);
+    text(at.NameRvas[k], exportSpec.Names[k].Text);
   }
   SetBytesAtRva(rva, std::move(bytes));
   Directory(0, rva, at.Size);
@@ -330,10 +335,12 @@ std::vector<std::uint8_t> PeBuilder::Build() const {
   end = std::max<std::uint64_t>(end, OptionalU32(60));
   for (const SectionSpec& section : sections_) {
     if (!section.Data.empty()) {
-      end = std::max<std::uint64_t>(end, std::uint64_t{section.PointerToRawData} + section.Data.size());
+      end = std::max<std::uint64_t>(end,
+                                    std::uint64_t{section.PointerToRawData} + section.Data.size());
     }
   }
-  for (const Blob& blob : blobs_) end = std::max<std::uint64_t>(end, blob.Offset + blob.Bytes.size());
+  for (const Blob& blob : blobs_)
+    end = std::max<std::uint64_t>(end, blob.Offset + blob.Bytes.size());
   const std::uint64_t size = fileSize_.value_or(end);
 
   std::vector<std::uint8_t> file(static_cast<std::size_t>(size), 0);
@@ -360,7 +367,8 @@ std::vector<std::uint8_t> PeBuilder::Build() const {
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     const SectionSpec& section = sections_[i];
     std::array<std::uint8_t, 40> header{};
-    std::copy_n(section.Name.begin(), std::min<std::size_t>(section.Name.size(), 8), header.begin());
+    std::copy_n(section.Name.begin(), std::min<std::size_t>(section.Name.size(), 8),
+                header.begin());
     Store(header, 8, 4, section.VirtualSize);
     Store(header, 12, 4, section.VirtualAddress);
     Store(header, 16, 4, section.SizeOfRawData);

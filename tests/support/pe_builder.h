@@ -122,7 +122,8 @@ class PeBuilder {
 
   // Lays out an export or import directory at `rva` and points data-directory entry 0 or 1 at
   // it. Add the sections first: the bytes go to the file offset that the sections map rva to.
-  PeBuilder& Exports(std::uint32_t rva, const ExportSpec& spec, ExportLayout* layout = nullptr);
+  PeBuilder& Exports(std::uint32_t rva, const ExportSpec& exportSpec,
+                     ExportLayout* layout = nullptr);
   PeBuilder& Imports(std::uint32_t rva, const std::vector<ImportModuleSpec>& modules,
                      ImportLayout* layout = nullptr);
   // The file offset of an RVA through the first section added that holds it; the RVA itself
