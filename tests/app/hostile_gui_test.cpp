@@ -117,6 +117,5 @@ class HostileGuiTest : public QObject {
 }  // namespace
 }  // namespace zentara::testing
 
-Q_DECLARE_METATYPE(std::vector<std::uint8_t>)
 QTEST_MAIN(zentara::testing::HostileGuiTest)
 #include "hostile_gui_test.moc"
