@@ -1,22 +1,4 @@
-# Cross build for Windows with MinGW-w64 (x86_64). Qt is not available there, so the GUI is off;
-# the core, zentara-dump, the Win32 layers, the shell front, ztv.dll and the tests build.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for 64-bit Windows with MinGW-w64.
+set(ZENTARA_MINGW_TRIPLE x86_64-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Programs that run without any MinGW runtime DLL beside them, inside Wine or a file manager.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# GCC 12 warns about overlapping copies inside std::string concatenation that cannot happen
-# (its bug 105329) once optimisation inlines them; the MinGW builds are optimised.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
-
-set(ZENTARA_BUILD_GUI OFF CACHE BOOL "Qt is not available for the Windows cross build")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

@@ -122,7 +122,7 @@ std::optional<std::uint32_t> LastSectionDelta(const std::vector<SectionSpan>& sp
                                               std::uint32_t rva) {
   std::optional<std::uint32_t> delta;
   for (const SectionSpan& span : spans) {
-    if (span.VirtualAddress <= rva && rva < std::uint32_t{span.VirtualAddress + span.VirtualSize}) {
+    if (span.Holds(rva)) {
       delta = span.VirtualAddress - span.RawPointer;
     }
   }

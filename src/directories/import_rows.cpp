@@ -76,8 +76,7 @@ EntryFormat EntryFormatOf(const LoadedImage& image) {
 std::optional<std::int64_t> HintNameDelta(const std::vector<SectionSpan>& spans,
                                           std::uint64_t rva) {
   for (const SectionSpan& span : spans) {
-    const std::uint32_t end = span.VirtualAddress + span.VirtualSize;
-    if (span.VirtualAddress <= rva && rva < end) {
+    if (span.Holds(rva)) {
       return std::int64_t{span.VirtualAddress} - std::int64_t{span.RawPointer};
     }
   }

@@ -58,8 +58,7 @@ namespace {
 
 const SectionSpan* SpanHolding(const std::vector<SectionSpan>& spans, std::uint32_t rva) {
   for (const SectionSpan& span : spans) {
-    const std::uint32_t end = span.VirtualAddress + span.VirtualSize;
-    if (span.VirtualAddress <= rva && rva < end) return &span;
+    if (span.Holds(rva)) return &span;
   }
   return nullptr;
 }

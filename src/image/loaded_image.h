@@ -19,6 +19,11 @@ struct SectionSpan {
   std::uint32_t RawPointer = 0;
   std::uint32_t RawSize = 0;
 
+  // VirtualAddress <= rva < VirtualAddress + VirtualSize, the sum taken in 32 bits.
+  bool Holds(std::uint64_t rva) const {
+    return VirtualAddress <= rva && rva < std::uint32_t{VirtualAddress + VirtualSize};
+  }
+
   friend bool operator==(const SectionSpan&, const SectionSpan&) = default;
 };
 

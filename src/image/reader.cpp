@@ -150,9 +150,7 @@ class ImageReader {
       SectionSpan& span = image_.SectionSpans[i];
       span = {header.Value(HeaderField::VirtualAddress), header.Value(HeaderField::VirtualSize),
               header.Value(HeaderField::PointerToRawData), header.Value(HeaderField::SizeOfRawData)};
-      if (AdjustSpan(span) && !image_.EntryPointSection &&
-          span.VirtualAddress <= entryPoint &&
-          entryPoint < std::uint32_t{span.VirtualAddress + span.VirtualSize}) {
+      if (AdjustSpan(span) && !image_.EntryPointSection && span.Holds(entryPoint)) {
         image_.EntryPointSection = i;
         image_.EntryPointFileOffset =
             entryPoint - span.VirtualAddress + header.Value(HeaderField::PointerToRawData);
