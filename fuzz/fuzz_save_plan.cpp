@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool editAll = choices.Next() & 1;
   const auto edited = [&](std::string text) {
     if (!editAll && (choices.Next() & 3) != 0) return text;
-    return show(choices.Next() & 0xFFFFFFFFFF, FieldClass::Wide);
+    // Mostly values that every field takes, so that most edited saves are applied.
+    const std::uint64_t mask = (choices.Next() & 7) == 0 ? 0xFFFFFFFFFF : 0xFFFF;
+    return show(choices.Next() & mask, FieldClass::Wide);
   };
   const FieldTexts edits{
       [&](const FieldSpec& fieldSpec) { return edited(unedited.Header(fieldSpec)); },

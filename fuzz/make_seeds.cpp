@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
     search.insert(search.end(), file.begin(), file.end());
     Write(root / "fuzz_hexview" / name, search);
   }
-  const std::vector<std::string> texts = {"\x01" "18446744073709551615", "\x02" "ff",
-                                          "\x03" "-$7FFFFFFFFFFFFFFF", "\x00" "  -2147483648"};
+  using namespace std::string_literals;  // the last seed starts with a NUL
+  const std::vector<std::string> texts = {"\x01" "18446744073709551615"s, "\x02" "ff"s,
+                                          "\x03" "-$7FFFFFFFFFFFFFFF"s, "\x00" "  -2147483648"s};
   for (const std::string& text : texts) {
     Write(root / "fuzz_field_text" / ("seed" + std::to_string(index++)),
           std::vector<std::uint8_t>(text.begin(), text.end()));

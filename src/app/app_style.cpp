@@ -35,6 +35,12 @@ void ApplyApplicationStyle() {
   palette.setColor(QPalette::AlternateBase, QColor(0xEE, 0xF1, 0xF5));
   palette.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xD6));
   palette.setColor(QPalette::Button, QColor(0xEC, 0xEE, 0xF1));
+  // The backgrounds above are light whatever the desktop's theme, so the text must be dark too.
+  for (const QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText}) {
+    palette.setColor(role, kValueColor);
+  }
+  palette.setColor(QPalette::HighlightedText, Qt::white);
   QApplication::setPalette(palette);
   qApp->setStyleSheet(
       QStringLiteral("QLineEdit { padding: 2px 4px; border: 1px solid #C3C8D0; border-radius: 3px;"

@@ -12,6 +12,7 @@ inline const QColor kCaptionColor{0x00, 0x00, 0xFF};  // field captions
 inline const QColor kDerivedColor{0x00, 0x80, 0x00};  // machine, magic, date, managed-code labels
 inline const QColor kFlagColor{0x80, 0x00, 0x00};     // section check boxes
 inline const QColor kActiveTabColor{0x00, 0x80, 0x00};
+inline const QColor kValueColor{0x00, 0x00, 0x00};  // numbers, the file offset and size labels
 
 void SetTextColor(QWidget& widget, const QColor& color);
 // Numbers line up in a fixed-pitch font.

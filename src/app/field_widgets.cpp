@@ -23,6 +23,7 @@ void FieldWidgets::AddRow(std::size_t index, QGridLayout& grid, int row, int col
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMinimumWidth(120);
+    SetTextColor(*label, kValueColor);
     widget = label;
   } else {
     auto* edit = new FieldEdit(fieldSpec.MaxLength, parent);

@@ -16,15 +16,20 @@ bool ReachedFileHeader(LoadOutcome outcome) {
          outcome == LoadOutcome::UnknownMagic;
 }
 
-// Writes the fields of the given pages as an object keyed by their dump names.
+// Writes the fields of the given pages as members keyed by their dump names.
 template <typename PagePredicate>
-void WriteFieldObject(JsonWriter& json, const LoadedImage& image, PagePredicate onPage) {
-  json.BeginObject();
+void WriteFields(JsonWriter& json, const LoadedImage& image, PagePredicate onPage) {
   for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
     if (!onPage(fieldSpec)) continue;
     json.Key(DumpName(fieldSpec));
     json.Number(LoadedFieldValue(image, fieldSpec));
   }
+}
+
+template <typename PagePredicate>
+void WriteFieldObject(JsonWriter& json, const LoadedImage& image, PagePredicate onPage) {
+  json.BeginObject();
+  WriteFields(json, image, onPage);
   json.EndObject();
 }
 
@@ -206,9 +211,14 @@ void DumpJson(const std::string& path, const ReadResult& result, const ByteSourc
 
   if (result.Outcome != LoadOutcome::NotExecutable) {
     json.Key("dos_header");
-    WriteFieldObject(json, image, [&](const FieldSpec& fieldSpec) {
+    json.BeginObject();
+    WriteFields(json, image, [&](const FieldSpec& fieldSpec) {
       return IsHeaderFieldOf(fieldSpec, image, HeaderPart::DosHeader);
     });
+    // Not a box on the MZ page, but where the reader looked for the PE header.
+    json.Key("e_lfanew");
+    json.Number(image.PeHeaderOffset);
+    json.EndObject();
   }
   if (ReachedFileHeader(result.Outcome)) {
     json.Key("file_header");

@@ -31,7 +31,7 @@ HexBlock ReadSectionBodyBlock(const ByteSource& file, const SectionBodyRequest& 
       ParseFieldText(request.SizeText, ParseWidth::Bits64, request.HexMode));
   const auto pointer = static_cast<std::uint32_t>(
       ParseFieldText(request.PointerText, ParseWidth::Bits64, request.HexMode));
-  const std::uint64_t fileSize = file.Size();
+  const std::uint64_t fileSize = file.Size();  // in full, like every size check of the reader
   if (size == 0) {
     result.Refusal = PlainMessage("Section size is zero.");
   } else if (pointer > fileSize) {

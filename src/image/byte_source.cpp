@@ -13,7 +13,7 @@ std::size_t MemoryByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_
 }
 
 bool MemoryByteSource::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
-  if (data.size() > SIZE_MAX - offset) return false;
+  if (offset > SIZE_MAX || data.size() > SIZE_MAX - offset) return false;
   const std::size_t end = static_cast<std::size_t>(offset) + data.size();
   if (end > bytes_.size()) bytes_.resize(end);
   std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));

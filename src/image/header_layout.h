@@ -22,8 +22,7 @@ inline constexpr std::uint32_t kOptionalHeaderPosition = kSignatureSize + kFileH
 // Up to 96 sections are accepted; more is taken as a corrupted file. It bounds every
 // per-section array and the pages built for them.
 inline constexpr std::uint16_t kMaxSections = 96;
-// A file shorter than this cannot hold the MZ header, a signature and a file header that the
-// PE path reads, and is taken as a DOS executable.
+// A file shorter than this is taken as a DOS executable, wherever its e_lfanew points.
 inline constexpr std::uint64_t kMinPeFileSize = 97;
 
 // NumberOfFunctions and NumberOfNames inside IMAGE_EXPORT_DIRECTORY.

@@ -53,6 +53,8 @@ struct ExportDirectoryCopy {
 // Everything the reader took from the open file. Header structures are kept as the bytes read
 // (zero where the file ended), and read through the published layouts.
 struct LoadedImage {
+  // The whole size, compared in 64 bits everywhere: a file above 4 GiB is judged by its true
+  // size, never by its size modulo 4 GiB.
   std::uint64_t FileSize = 0;
   std::array<std::uint8_t, kDosHeaderSize> DosHeader{};
   std::uint32_t PeHeaderOffset = 0;

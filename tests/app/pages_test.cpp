@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -6,6 +7,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "app/app_style.h"
 #include "app/field_edit.h"
 #include "app/gui_fixture.h"
 #include "fields/field_table.h"
@@ -286,6 +288,35 @@ class PagesTest : public QObject {
     QCOMPARE(gui.Edit("EdLastPage").text(), QStringLiteral("014C"));
     QCOMPARE(gui.Label("LabelFileSize").text(), QStringLiteral("60"));
     QVERIFY(gui.Action("MnuSave").isEnabled());
+  }
+
+  // The program's light look must stay readable when the desktop's theme is dark.
+  void ColoursHoldOnADarkDesktop() {
+    const QPalette desktop = QApplication::palette();
+    QPalette dark = desktop;
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text,
+                                           QPalette::ButtonText, QPalette::ToolTipText}) {
+      dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    }
+    QApplication::setPalette(dark);
+    ApplyApplicationStyle();
+    {
+      GuiFixture gui;
+      gui.OpenBytes(Pe32Image().Build());
+      const auto textColor = [&](const QWidget& widget) {
+        return widget.palette().color(widget.foregroundRole());
+      };
+      const std::vector<std::pair<const char*, QColor>> labels = {
+          {"LabelFileSize", kValueColor},    {"LabelFileoffset", kValueColor},
+          {"LabelMachineType", kDerivedColor}, {"LabelMagic", kDerivedColor},
+          {"LabelDate", kDerivedColor},        {"EdLastPageCaption", kCaptionColor}};
+      for (const auto& [name, color] : labels) {
+        QVERIFY2(textColor(gui.Label(name)) == color, name);
+      }
+      QCOMPARE(textColor(gui.Edit("EdLastPage")), kValueColor);
+    }
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(desktop);
   }
 };
 

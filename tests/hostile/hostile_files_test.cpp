@@ -60,6 +60,21 @@ std::vector<std::uint8_t> TinyPe() {
 
 PeBuilder Small() { return PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200); }
 
+// Each directory's entry reaches into the other, the export names are the import descriptors and
+// the import lookup table is the export address table.
+std::vector<std::uint8_t> ExportAndImportIntoEachOther() {
+  testing::ExportLayout exports;
+  testing::ImportLayout imports;
+  PeBuilder pe = Small()
+                     .Exports(0x1000, {.Functions = {0x1010, 0x1020},
+                                       .Names = {{"Alpha", 0}, {"Beta", 1}}},
+                              &exports)
+                     .Imports(0x1080, {{"A.dll", {{.Hint = 1, .Name = "One"}}}}, &imports);
+  pe.SetU32AtRva(exports.Rva + 32, imports.Rva);
+  pe.SetU32AtRva(imports.Modules[0].Descriptor, exports.AddressOfFunctions);
+  return pe.Directory(0, exports.Rva, 0xC0).Directory(1, imports.Rva, 0xC0).Build();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Hostile, HostileFiles,
     ::testing::Values(
@@ -110,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                       return pe.Build();
                     },
                     LoadOutcome::Loaded},
-        HostileCase{"SectionTableOverFileHeader",
+        HostileCase{"SectionTableFarPastTheOptionalHeader",
                     [] {
-                      // SizeOfOptionalHeader 0xFFEC wraps the table offset back before the header.
+                      // SizeOfOptionalHeader 0xFFEC: the table lies 64 KiB on, in zeros.
                       PeBuilder pe = Small().PeHeaderOffset(0x80).SizeOfOptionalHeader(0xFFEC);
                       return pe.FileSize(0x20000).Build();
                     },
@@ -131,10 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
               return pe.Build();
             },
             LoadOutcome::Loaded},
-        HostileCase{
-            "ExportAndImportPointIntoEachOther",
-            [] { return Small().Directory(0, 0x1000, 0x30).Directory(1, 0x1010, 0x30).Build(); },
-            LoadOutcome::Loaded},
+        HostileCase{"ExportAndImportPointIntoEachOther", ExportAndImportIntoEachOther,
+                    LoadOutcome::Loaded},
         HostileCase{"ExportDirectoryLargerThanTheFile",
                     [] { return Small().Directory(0, 0x1000, 0xFFFFFFFF).Build(); },
                     LoadOutcome::Loaded}),

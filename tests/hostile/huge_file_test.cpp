@@ -18,7 +18,8 @@ TEST(HugeFile, LoadsAsAPeImageAndReportsItsFullSize) {
                     ("zentara-huge-" + std::to_string(::getpid()) + ".dll");
   const std::vector<std::uint8_t> head =
       testing::PeBuilder::Pe32Plus().AddLaidOutSection(".text", 0x100, 0x200).Build();
-  const std::uint64_t size = (std::uint64_t{1} << 32) + 0x1000;
+  // Modulo 4 GiB the size would be 0x40: before the PE header and the section's raw data.
+  const std::uint64_t size = (std::uint64_t{1} << 32) + 0x40;
   {
     const int descriptor = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
     ASSERT_GE(descriptor, 0);
