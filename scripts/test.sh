@@ -27,6 +27,11 @@ for arch in i686 x86_64; do
     -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-$arch.cmake"
   cmake --build "build-windows-$arch" -j "$jobs"
   ctest --test-dir "build-windows-$arch" --output-on-failure -j "$jobs" -L wine
+  # CTest counts a skipped test among the passed ones in its summary line; say it plainly.
+  skipped="build-windows-$arch/Testing/Temporary/LastTestsDisabled.log"
+  if [ -s "$skipped" ]; then
+    echo "$arch Wine tests SKIPPED, not passed, on this machine: $(wc -l <"$skipped") of them"
+  fi
 done
 
 # A short fuzzing smoke run of every target, so that regressions show; fuzz/run.sh SECONDS runs

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/dump.h"
+#include "cli/program_arguments.h"
 #include "cli/strings_mode.h"
 #include "image/open_file.h"
 #include "image/reader.h"
@@ -26,20 +27,20 @@ void Write(std::FILE* stream, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--strings") return zentara::RunStringsMode(argc, argv);
+  const std::vector<std::string> arguments = zentara::ProgramArguments(argc, argv);
+  for (const std::string& argument : arguments) {
+    if (argument == "--strings") return zentara::RunStringsMode(arguments);
   }
   bool json = false;
   std::vector<std::string> paths;
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
+  for (const std::string& argument : arguments) {
     if (!optionsEnded && argument == "--json") {
       json = true;
     } else if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && argument.starts_with("-") && argument != "-") {
-      Write(stderr, "zentara-dump: unknown option " + std::string(argument) + "\n" + kUsage);
+      Write(stderr, "zentara-dump: unknown option " + argument + "\n" + kUsage);
       return kExitUsage;
     } else {
       paths.emplace_back(argument);
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
 
   int status = kExitLoaded;
   for (const std::string& path : paths) {
-    const auto file = zentara::OpenFileReadOnly(path);
+    const auto file = zentara::OpenFileReadOnly(zentara::ArgumentPath(path));
     if (!file) {
       Write(stderr, "Can't open file " + path + "\n");
       status = kExitUsage;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/program_arguments.h"
 #include "fields/field_text.h"
 #include "hexview/hex_block.h"
 #include "hexview/strings_extract.h"
@@ -105,7 +106,7 @@ int RunStringsMode(const std::vector<std::string>& arguments, const LineSink& ou
   };
   const std::optional<StringsRequest> request = ParseArguments(arguments);
   if (!request) return fail(kExitUsage, kUsage);
-  const auto file = OpenFileReadOnly(request->Path);
+  const auto file = OpenFileReadOnly(ArgumentPath(request->Path));
   if (!file) return fail(kExitUsage, "Can't open file " + request->Path);
   const ReadResult loaded = ReadImage(*file);
   if (!KeepsFileOpen(loaded.Outcome)) {
@@ -136,12 +137,11 @@ int RunStringsMode(const std::vector<std::string>& arguments, const LineSink& ou
   return kExitShown;
 }
 
-int RunStringsMode(int argc, char** argv) {
+int RunStringsMode(const std::vector<std::string>& arguments) {
   const auto writeTo = [](std::FILE* stream) {
     return [stream](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); };
   };
-  return RunStringsMode(std::vector<std::string>(argv + 1, argv + argc), writeTo(stdout),
-                        writeTo(stderr));
+  return RunStringsMode(arguments, writeTo(stdout), writeTo(stderr));
 }
 
 }  // namespace zentara

@@ -15,7 +15,7 @@ namespace zentara {
 int RunStringsMode(const std::vector<std::string>& arguments, const LineSink& out,
                    const LineSink& err);
 
-// The same for main's arguments, to standard output and standard error.
-int RunStringsMode(int argc, char** argv);
+// The same, to standard output and standard error.
+int RunStringsMode(const std::vector<std::string>& arguments);
 
 }  // namespace zentara

@@ -50,6 +50,7 @@ class Win32ExtensionServices final : public ExtensionServices {
   std::optional<std::string> ModulePath() override {
     char buffer[MAX_PATH] = {};
     const DWORD length = ::GetModuleFileNameA(moduleInstance, buffer, MAX_PATH);
+    // A cut path would register a module that is not there; better to register none.
     if (length == 0 || length >= MAX_PATH) return std::nullopt;
     return std::string(buffer, length);
   }
