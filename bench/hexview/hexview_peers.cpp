@@ -26,9 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes ReadAll(const char* path) {
   const auto file = zentara::OpenFileReadOnly(path);
   if (!file) return {};
-  Bytes block(file->Size());
-  block.resize(file->ReadAt(0, block));
-  return block;
+  return zentara::ReadBytes(*file, 0, static_cast<std::size_t>(file->Size()));
 }
 
 // The best of several runs, in seconds.

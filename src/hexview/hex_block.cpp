@@ -10,14 +10,6 @@ namespace {
 // Entry-point offsets from here up are refused as well: the dump reads with a signed offset.
 constexpr std::uint64_t kEntryPointOffsetLimit = std::uint64_t{1} << 31;
 
-// Reads count bytes at offset into one block; a file that has shrunk since gives fewer.
-std::vector<std::uint8_t> ReadBlock(const ByteSource& file, std::uint64_t offset,
-                                    std::uint64_t count) {
-  std::vector<std::uint8_t> block(count);
-  block.resize(file.ReadAt(offset, block));
-  return block;
-}
-
 }  // namespace
 
 HexBlock ReadSectionBodyBlock(const ByteSource& file, const SectionBodyRequest& request) {
@@ -39,7 +31,8 @@ HexBlock ReadSectionBodyBlock(const ByteSource& file, const SectionBodyRequest& 
   } else if (size > fileSize - pointer) {
     result.Refusal = PlainMessage("Section size is to large.");
   } else {
-    result.Bytes = ReadBlock(file, pointer, size);
+    // A file that has shrunk since it was loaded gives fewer bytes.
+    result.Bytes = ReadBytes(file, pointer, size);
   }
   return result;
 }
@@ -53,7 +46,8 @@ HexBlock ReadEntryPointBlock(const ByteSource& file, std::string_view offsetText
   if (offset > fileSize || offset >= kEntryPointOffsetLimit) {
     result.Refusal = PlainMessage("Entry point passes EOF. File might be corrupted.");
   } else {
-    result.Bytes = ReadBlock(file, offset, std::min(kEntryPointDumpSize, fileSize - offset));
+    result.Bytes = ReadBytes(
+        file, offset, static_cast<std::size_t>(std::min(kEntryPointDumpSize, fileSize - offset)));
   }
   return result;
 }

@@ -20,6 +20,16 @@ bool MemoryByteSource::WriteAt(std::uint64_t offset, std::span<const std::uint8_
   return true;
 }
 
+std::vector<std::uint8_t> ReadBytes(const ByteSource& source, std::uint64_t offset,
+                                    std::size_t count) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(count);
+  source.PrepareBuffer(bytes.data(), bytes.capacity());
+  bytes.resize(count);
+  bytes.resize(source.ReadAt(offset, bytes));
+  return bytes;
+}
+
 std::size_t ReadZeroFilled(const ByteSource& source, std::uint64_t offset,
                            std::span<std::uint8_t> out) {
   const std::size_t count = source.ReadAt(offset, out);

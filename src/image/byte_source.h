@@ -20,6 +20,9 @@ class ByteSource {
   virtual bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
   // Pushes written data to the device; false on failure.
   virtual bool Flush() = 0;
+  // Called with a fresh buffer, not touched yet, that a large read is about to fill, so that the
+  // platform may back it with larger pages and filling it costs fewer page faults.
+  virtual void PrepareBuffer(void* /*address*/, std::size_t /*size*/) const {}
 };
 
 // Bytes held in memory; writes past the end grow it, as a file would.
@@ -38,6 +41,10 @@ class MemoryByteSource final : public ByteSource {
  private:
   std::vector<std::uint8_t> bytes_;
 };
+
+// Reads count bytes at offset into a buffer of their own; a source that ends sooner gives fewer.
+std::vector<std::uint8_t> ReadBytes(const ByteSource& source, std::uint64_t offset,
+                                    std::size_t count);
 
 // Reads out.size() bytes at offset; whatever lies past the end of the source reads as zero.
 // Returns how many bytes really came from the source.

@@ -207,8 +207,9 @@ class ImageReader {
       ExportDirectoryCopy copy;
       copy.Size = image_.ExportSize;
       const std::uint64_t available = image_.FileSize - exportOffset;
-      copy.Bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(copy.Size, available)));
-      copy.Bytes.resize(file_.ReadAt(exportOffset, copy.Bytes));
+      copy.Bytes = ReadBytes(
+          file_, exportOffset,
+          static_cast<std::size_t>(std::min<std::uint64_t>(copy.Size, available)));
       image_.ExportDirectory = std::move(copy);
     } else {
       image_.ExportUnavailable = true;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "image/byte_source.h"
 #include "image/little_endian.h"
@@ -34,6 +35,35 @@ TEST(MemoryByteSource, ShortReadsAndZeroFill) {
   EXPECT_EQ(out, (std::array<std::uint8_t, 6>{2, 3, 4, 0, 0, 0}));
 }
 
+// The buffer offered to the platform must be the one the read then fills, whole.
+TEST(ReadBytes, PreparesTheBufferItFillsAndKeepsShortReads) {
+  struct Recording : ByteSource {
+    std::vector<std::uint8_t> Content;
+    mutable const void* Prepared = nullptr;
+    mutable std::size_t PreparedSize = 0;
+    mutable const void* Filled = nullptr;
+    std::uint64_t Size() const override { return Content.size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+      Filled = out.data();
+      return MemoryByteSource(Content).ReadAt(offset, out);
+    }
+    bool WriteAt(std::uint64_t, std::span<const std::uint8_t>) override { return false; }
+    bool Flush() override { return true; }
+    void PrepareBuffer(void* address, std::size_t size) const override {
+      Prepared = address;
+      PreparedSize = size;
+    }
+  } source;
+  source.Content = {1, 2, 3, 4, 5, 6};
+
+  const std::vector<std::uint8_t> bytes = ReadBytes(source, 2, 3);
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{3, 4, 5}));
+  EXPECT_EQ(source.Prepared, source.Filled);
+  EXPECT_GE(source.PreparedSize, 3u);
+  EXPECT_EQ(ReadBytes(source, 4, 10), (std::vector<std::uint8_t>{5, 6}));
+  EXPECT_TRUE(ReadBytes(source, 9, 10).empty());
+}
+
 class OpenFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,6 +86,20 @@ TEST_F(OpenFileTest, ReadsAndWritesInPlace) {
   std::array<std::uint8_t, 10> back{};
   EXPECT_EQ(file->ReadAt(0, back), 10u);
   EXPECT_EQ(std::string(back.begin(), back.end()), "MZ-abntent");
+}
+
+// Large reads go into buffers the platform may back with huge pages; the bytes must not change.
+TEST_F(OpenFileTest, LargeReadsGiveTheFileBytes) {
+  std::vector<std::uint8_t> content(5u << 20);
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i * 7);
+  std::ofstream(path_, std::ios::binary)
+      .write(reinterpret_cast<const char*>(content.data()),
+             static_cast<std::streamsize>(content.size()));
+  const auto file = OpenFileReadOnly(path_);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(ReadBytes(*file, 0, content.size()), content);
+  EXPECT_EQ(ReadBytes(*file, 3, content.size()),
+            std::vector<std::uint8_t>(content.begin() + 3, content.end()));
 }
 
 TEST_F(OpenFileTest, SecondOpenerIsRefusedUntilTheFirstCloses) {

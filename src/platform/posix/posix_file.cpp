@@ -1,8 +1,10 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "image/open_file.h"
 
@@ -46,6 +48,24 @@ class PosixFile final : public ByteSource {
   }
 
   bool Flush() override { return ::fsync(descriptor_) == 0; }
+
+  // Huge pages where the system offers them on request: a section of a gigabyte then fills with
+  // a few hundred page faults instead of a quarter of a million.
+  void PrepareBuffer(void* address, std::size_t size) const override {
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
+    if (size < kHugePageSize) return;
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(address);
+    const std::uintptr_t start = (first + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t end = (first + size) & ~(pageSize - 1);
+    // Only advice: where it is refused the buffer works the same, with ordinary pages.
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)address;
+    (void)size;
+#endif
+  }
 
  private:
   int descriptor_;
