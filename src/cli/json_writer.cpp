@@ -1,5 +1,8 @@
 #include "cli/json_writer.h"
 
+#include <charconv>
+#include <iterator>
+
 #include "cli/latin1.h"
 
 namespace zentara {
@@ -59,7 +62,9 @@ void JsonWriter::Text(std::string_view text) {
 
 void JsonWriter::Number(std::uint64_t value) {
   BeforeValue();
-  out_ += std::to_string(value);
+  char digits[20];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+  out_.append(digits, end);
 }
 
 void JsonWriter::Bool(bool value) {
@@ -97,14 +102,10 @@ void JsonWriter::Close(char bracket) {
 void JsonWriter::Quoted(std::string_view bytes, bool keepUtf8) {
   static constexpr char kHex[] = "0123456789abcdef";
   out_.push_back('"');
+  std::size_t plainFrom = 0;  // the plain run not yet copied starts here
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::size_t run = i;
-    while (run < bytes.size() && IsPlainCharacter(bytes[run])) ++run;
-    if (run > i) {
-      out_.append(bytes.substr(i, run - i));
-      i = run - 1;
-      continue;
-    }
+    if (IsPlainCharacter(bytes[i])) continue;
+    out_.append(bytes.substr(plainFrom, i - plainFrom));
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c == '"' || c == '\\') {
       out_.push_back('\\');
@@ -119,7 +120,9 @@ void JsonWriter::Quoted(std::string_view bytes, bool keepUtf8) {
     } else {
       AppendLatin1Byte(out_, c);
     }
+    plainFrom = i + 1;
   }
+  out_.append(bytes.substr(plainFrom));
   out_.push_back('"');
 }
 
