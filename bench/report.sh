@@ -7,6 +7,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/docs/performance.md"
 export BUILD_DIR="$root/build-bench" BUILD="$root/build-bench"
 
+# Everything the comparisons need, installed first so that no installer output lands in the report.
+bash "$root/scripts/setup.sh" libbenchmark-dev pev llvm binutils
+
 section() {
   printf '\n## %s\n\n```\n' "$1"
   shift
