@@ -15,6 +15,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Programs that run without any MinGW runtime DLL beside them, inside Wine or a file manager.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Release programs and the extension module go without symbols: the module travels inside the
+# shell front and is loaded into the file manager's process.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_SHARED_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # GCC 12 warns about overlapping copies inside std::string concatenation that cannot happen
 # (its bug 105329) once optimisation inlines them; the MinGW builds are optimised.
