@@ -4,27 +4,15 @@
 
 #include "hexview/hex_block.h"
 #include "hexview/text_search.h"
+#include "support/hex_document_helpers.h"
 
 namespace zentara {
 namespace {
 
-HexDocument DocumentOf(std::vector<std::uint8_t> bytes) {
-  HexDocument document;
-  ShowBlock(document, std::move(bytes));
-  return document;
-}
+using testing::DocumentOf;
+using testing::ErrorOf;
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-template <typename Call>
-std::string ErrorOf(Call call) {
-  try {
-    call();
-  } catch (const ApplicationError& error) {
-    return error.what();
-  }
-  return "";
-}
 
 TEST(GoTo, NumberSyntaxIsTheTextAsTyped) {
   struct Case {

@@ -6,31 +6,18 @@
 
 #include "hexview/hex_block.h"
 #include "image/user_message.h"
+#include "support/hex_document_helpers.h"
 
 namespace zentara {
 namespace {
+
+using testing::DocumentOf;
+using testing::ErrorOf;
 
 std::vector<std::uint8_t> Sequence(std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
   std::iota(bytes.begin(), bytes.end(), std::uint8_t{0});
   return bytes;
-}
-
-HexDocument DocumentOf(std::vector<std::uint8_t> bytes) {
-  HexDocument document;
-  ShowBlock(document, std::move(bytes));
-  return document;
-}
-
-// Runs the call and returns the text of the ApplicationError it throws ("" when none).
-template <typename Call>
-std::string ErrorOf(Call call) {
-  try {
-    call();
-  } catch (const ApplicationError& error) {
-    return error.what();
-  }
-  return "";
 }
 
 TEST(HexDocument, ShowBlockPutsCursorOnFirstByteWithNothingSelected) {
