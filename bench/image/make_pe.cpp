@@ -1,7 +1,10 @@
 // bench_make_pe OUT SIZE SECTIONS [COUNT]: writes COUNT (default 1) crafted PE files of about SIZE
 // bytes with SECTIONS sections; with COUNT > 1, OUT is a directory and the files vary in kind.
+// bench_make_pe --sparse OUT SIZE: one section of SIZE bytes (up to 4 GiB - 1) whose body is a
+// hole in a sparse file, so that a section of gigabytes costs no disk space.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -16,22 +19,40 @@ std::vector<std::uint8_t> Make(std::uint64_t size, int sections, bool pe32Plus) 
   pe.Characteristics(pe32Plus ? 0x2022 : 0x2102).EntryPoint(0x1010);
   const std::uint32_t perSection =
       static_cast<std::uint32_t>(size / static_cast<std::uint64_t>(std::max(sections, 1)));
-  for (int i = 0; i < sections; ++i) pe.AddLaidOutSection(".s" + std::to_string(i), perSection, perSection);
+  for (int i = 0; i < sections; ++i)
+    pe.AddLaidOutSection(".s" + std::to_string(i), perSection, perSection);
   pe.Directory(0, 0x1000, 0x2000).Directory(1, 0x3000, 0x100).Directory(2, 0x4000, 0x100);
   return pe.Build();
 }
 
 bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
+}
+
+// The headers only; the section's body is the hole the file is then extended by.
+bool WriteSparse(const std::string& path, std::uint32_t size) {
+  constexpr std::uint32_t kBodyOffset = 0x400;
+  PeBuilder pe = PeBuilder::Pe32Plus();
+  pe.Characteristics(0x2022).EntryPoint(0x1000);
+  pe.AddSection({".sparse", size, 0x1000, size, kBodyOffset});
+  if (!Write(path, pe.Build())) return false;
+  std::error_code error;
+  std::filesystem::resize_file(path, std::uint64_t{kBodyOffset} + size, error);
+  return !error;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--sparse") {
+    return WriteSparse(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10))) ? 0
+                                                                                                : 1;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: bench_make_pe OUT SIZE SECTIONS [COUNT]\n");
+    std::fprintf(stderr, "usage: bench_make_pe OUT SIZE SECTIONS [COUNT] | --sparse OUT SIZE\n");
     return 2;
   }
   const std::string out = argv[1];
@@ -41,7 +62,8 @@ int main(int argc, char** argv) {
   if (count <= 1) return Write(out, Make(size, sections, true)) ? 0 : 1;
   for (int i = 0; i < count; ++i) {
     const int kindSections = 1 + (i * 7) % std::max(sections, 1);
-    if (!Write(out + "/f" + std::to_string(i) + ".dll", Make(size, kindSections, i % 2 == 0))) return 1;
+    if (!Write(out + "/f" + std::to_string(i) + ".dll", Make(size, kindSections, i % 2 == 0)))
+      return 1;
   }
   return 0;
 }

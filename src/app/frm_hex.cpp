@@ -111,11 +111,13 @@ void TFrmHex::AttachDialogWindows(TFrmEdit& frmEdit, TFrmStrings& frmStrings) {
   frmStrings_ = &frmStrings;
 }
 
-void TFrmHex::ShowBytesInHexView(std::vector<std::uint8_t> block) {
+void TFrmHex::ShowBytesInHexView(std::unique_ptr<ByteBlock> block) {
   ShowBlock(hexEditor_->Document(), std::move(block));
   hexEditor_->setFocus();
   dialogs_.ShowModal(*this);
 }
+
+void TFrmHex::ReleaseFile() { hexEditor_->Document().ReplaceContent(nullptr); }
 
 void TFrmHex::HexEditorStateChanged() {
   statusPanel_->setText(QString::fromStdString(SelectionStatusText(hexEditor_->Document())));

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "hexview/hex_document.h"
 #include "hexview/strings_extract.h"
@@ -34,7 +34,11 @@ class TFrmHex final : public QDialog {
   // Makes the block the whole content of the view, cursor on byte 0 and nothing selected, and
   // shows the window modally until the user closes it. An empty block throws "Invalid SelStart"
   // before the window is shown.
-  void ShowBytesInHexView(std::vector<std::uint8_t> block);
+  void ShowBytesInHexView(std::unique_ptr<ByteBlock> block);
+  // Lets go of the block when the main window closes its file, which a mapping would keep in use
+  // (a mapped file cannot even be deleted on Windows). The window is hidden then and every opening
+  // replaces its content, so the user sees no difference.
+  void ReleaseFile();
 
   // Event handlers.
   void HexEditorStateChanged();

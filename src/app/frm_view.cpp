@@ -16,6 +16,7 @@
 #include "app/dialogs.h"
 #include "app/flag_check_box.h"
 #include "app/frm_about.h"
+#include "app/frm_hex.h"
 #include "app/mouse_down_tab_widget.h"
 #include "app/section_pages.h"
 #include "image/open_file.h"
@@ -209,6 +210,7 @@ void TFrmView::MnuOpenClick() {
 }
 
 void TFrmView::MnuCloseFileClick() {
+  if (windows_.FrmHex) windows_.FrmHex->ReleaseFile();
   fileStream_.reset();
   ClearDirectoryLists();
   if (PeTabShown() && image_ && image_->SectionCount != 0) {

@@ -22,7 +22,7 @@ void OpenHexBlock(Dialogs& dialogs, QWidget* owner, TFrmHex& frmHex, HexBlock bl
     dialogs.ShowMessage(owner, *block.Refusal);
     return;
   }
-  frmHex.ShowBytesInHexView(std::move(block.Bytes));
+  frmHex.ShowBytesInHexView(std::move(block.Block));
 }
 
 }  // namespace

@@ -139,6 +139,8 @@ void HexEditor::resizeEvent(QResizeEvent* event) {
 }
 
 void HexEditor::paintEvent(QPaintEvent*) {
+  // A file cut short under a mapped block: only the lines the file still holds are painted.
+  document_.TrimToFile();
   QPainter painter(viewport());
   painter.setFont(font());
   const QPalette& colours = palette();

@@ -129,8 +129,14 @@ int RunStringsMode(const std::vector<std::string>& arguments, const LineSink& ou
     HexBlock block = ReadRequestedBlock(*file, loaded.Image, *request);
     if (block.Refusal) return fail(kExitRefused, block.Refusal->Text);
     HexDocument view;
-    ShowBlock(view, std::move(block.Bytes));
-    ExtractStrings(view.Bytes(), request->Kind, out);
+    ShowBlock(view, std::move(block.Block));
+    // The lines stream out while the scan gives back the memory of what it has read.
+    ExtractStrings(view.Bytes(), request->Kind, out,
+                   ReleasingScannedBytes(*view.Block(), view.Bytes().size(), {}));
+    if (view.TrimToFile()) {
+      return fail(kExitUsage,
+                  "zentara-dump: " + request->Path + " was cut short while it was read");
+    }
   } catch (const ApplicationError& error) {
     return fail(kExitRefused, ErrorReportText(error.what()));
   }

@@ -32,7 +32,7 @@ HexBlock ReadSectionBodyBlock(const ByteSource& file, const SectionBodyRequest& 
     result.Refusal = PlainMessage("Section size is to large.");
   } else {
     // A file that has shrunk since it was loaded gives fewer bytes.
-    result.Bytes = ReadBytes(file, pointer, size);
+    result.Block = ReadBlock(file, pointer, size);
   }
   return result;
 }
@@ -46,13 +46,13 @@ HexBlock ReadEntryPointBlock(const ByteSource& file, std::string_view offsetText
   if (offset > fileSize || offset >= kEntryPointOffsetLimit) {
     result.Refusal = PlainMessage("Entry point passes EOF. File might be corrupted.");
   } else {
-    result.Bytes = ReadBytes(
+    result.Block = ReadBlock(
         file, offset, static_cast<std::size_t>(std::min(kEntryPointDumpSize, fileSize - offset)));
   }
   return result;
 }
 
-void ShowBlock(HexDocument& document, std::vector<std::uint8_t> block) {
+void ShowBlock(HexDocument& document, std::unique_ptr<ByteBlock> block) {
   document.ReplaceContent(std::move(block));
   document.SetSelStart(0);
 }

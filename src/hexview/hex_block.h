@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "hexview/hex_document.h"
+#include "image/byte_block.h"
 #include "image/byte_source.h"
 #include "image/user_message.h"
 
@@ -16,11 +17,12 @@ namespace zentara {
 inline constexpr std::uint64_t kEntryPointDumpSize = 1024;
 
 // What an opening of the hex view read: the window's caption, and the block, or the message that
-// refused the opening (the window then stays closed and keeps its content).
+// refused the opening (the window then stays closed and keeps its content). The block maps the
+// file where the platform allows it, so its size costs no memory up front.
 struct HexBlock {
   std::string Caption;
   std::optional<UserMessage> Refusal;
-  std::vector<std::uint8_t> Bytes;
+  std::unique_ptr<ByteBlock> Block;
 };
 
 // The section page in front, as the section-body button reads it: the current texts of its
@@ -35,7 +37,7 @@ struct SectionBodyRequest {
 
 // The section body: its checks in order ("No Section header!", the conversion error thrown as
 // ApplicationError, "Section size is zero.", "Pointer to raw data passes EOF.",
-// "Section size is to large.") and then the bytes, read into one block.
+// "Section size is to large.") and then the bytes as one block.
 HexBlock ReadSectionBodyBlock(const ByteSource& file, const SectionBodyRequest& request);
 
 // The entry-point dump: the offset text (32-bit parse; conversion error thrown), then
@@ -45,6 +47,6 @@ HexBlock ReadEntryPointBlock(const ByteSource& file, std::string_view offsetText
 
 // Makes the block the whole content of the view, cursor on byte 0 and nothing selected. An empty
 // block leaves the view empty and throws "Invalid SelStart": the window is then not shown.
-void ShowBlock(HexDocument& document, std::vector<std::uint8_t> block);
+void ShowBlock(HexDocument& document, std::unique_ptr<ByteBlock> block);
 
 }  // namespace zentara

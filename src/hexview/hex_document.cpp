@@ -35,29 +35,26 @@ void HexDocument::CheckPosition(std::int64_t position, const char* error) const 
   }
 }
 
-void HexDocument::ReplaceContent(std::vector<std::uint8_t> bytes) {
-  bytes_ = std::move(bytes);
+void HexDocument::ReplaceContent(std::unique_ptr<ByteBlock> block) {
+  block_ = std::move(block);
+  bytes_ = block_ ? block_->Bytes() : std::span<const std::uint8_t>();
   cursor_ = 0;
   anchor_ = 0;
   hasSelection_ = false;
   Changed();
 }
 
-void HexDocument::ReplaceSelection(std::span<const std::uint8_t> bytes) {
-  std::uint64_t first = cursor_;
-  std::uint64_t count = 0;
-  if (hasSelection_) {
-    first = std::min(anchor_, cursor_);
-    count = GetSelCount();
-  }
-  first = std::min<std::uint64_t>(first, bytes_.size());
-  const auto at = bytes_.begin() + static_cast<std::ptrdiff_t>(first);
-  bytes_.erase(at, at + static_cast<std::ptrdiff_t>(count));
-  bytes_.insert(bytes_.begin() + static_cast<std::ptrdiff_t>(first), bytes.begin(), bytes.end());
-  cursor_ = bytes_.empty() ? 0 : std::min<std::uint64_t>(first + bytes.size(), bytes_.size() - 1);
-  anchor_ = cursor_;
-  hasSelection_ = false;
+bool HexDocument::TrimToFile() {
+  if (!block_) return false;
+  const std::uint64_t held = block_->SizeStillInFile();
+  if (held >= bytes_.size()) return false;
+  bytes_ = bytes_.first(static_cast<std::size_t>(held));
+  const std::uint64_t last = held == 0 ? 0 : held - 1;
+  cursor_ = std::min(cursor_, last);
+  anchor_ = std::min(anchor_, last);
+  if (held == 0) hasSelection_ = false;
   Changed();
+  return true;
 }
 
 bool HexDocument::Seek(std::int64_t position, SeekOrigin origin, bool failIfOutside) {
@@ -111,7 +108,7 @@ std::vector<std::uint8_t> HexDocument::BufferFromFile(std::int64_t start,
 
 std::span<const std::uint8_t> HexDocument::SelectedBytes() const {
   if (!hasSelection_) return {};
-  return std::span(bytes_).subspan(std::min(anchor_, cursor_), GetSelCount());
+  return bytes_.subspan(std::min(anchor_, cursor_), GetSelCount());
 }
 
 void HexDocument::SetRow(std::int64_t row) {
@@ -129,7 +126,7 @@ void HexDocument::SetRow(std::int64_t row) {
 std::span<const std::uint8_t> HexDocument::RowBytes(std::uint64_t row) const {
   if (row >= RowCount()) return {};
   const std::uint64_t first = row * kBytesPerRow;
-  return std::span(bytes_).subspan(first, std::min(kBytesPerRow, bytes_.size() - first));
+  return bytes_.subspan(first, std::min(kBytesPerRow, bytes_.size() - first));
 }
 
 void HexDocument::SetOffsetDisplay(OffsetNotation notation) {

@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "image/byte_block.h"
 
 namespace zentara {
 
@@ -15,10 +18,10 @@ inline constexpr std::uint64_t kBytesPerRow = 16;
 enum class OffsetNotation { Decimal, Hexadecimal, Octal };
 enum class SeekOrigin { Begin, Current, End };
 
-// The content of the hex view: the bytes of one block, held once, with the cursor and the
-// selection. Read-only for the user; the program replaces the content as a whole. A view paints
-// only the rows it needs from RowBytes/OffsetText/RowHexText/RowCharacterText, so the block's
-// size does not matter to it.
+// The content of the hex view: the bytes of one block, held once (a mapping of the file where the
+// platform allows it), with the cursor and the selection. Read-only; the program replaces the
+// content as a whole. A view paints only the rows it needs from RowBytes/OffsetText/RowHexText/
+// RowCharacterText, so the block's size does not matter to it.
 //
 // Errors that the view's operations raise are thrown as ApplicationError with the control's texts.
 class HexDocument {
@@ -27,12 +30,12 @@ class HexDocument {
   // notification from here).
   void SetStateListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
-  // Makes bytes the whole content, taking them over without a copy; the cursor goes to byte 0 and
-  // nothing is selected.
-  void ReplaceContent(std::vector<std::uint8_t> bytes);
-  // Replaces the selected bytes by the given ones; with nothing selected, inserts them at the
-  // cursor. The cursor ends on the byte after the new ones (or the last byte), nothing selected.
-  void ReplaceSelection(std::span<const std::uint8_t> bytes);
+  // Makes the block the whole content, taking it over without a copy; the cursor goes to byte 0
+  // and nothing is selected. Nothing empties the view.
+  void ReplaceContent(std::unique_ptr<ByteBlock> block);
+  // Shortens the content to what the file still holds when another program has cut it short
+  // under a mapped block; the cursor and the selection stay inside. True when it shrank.
+  bool TrimToFile();
 
   // Moves the cursor and drops the selection. From the end, position 0 is the last byte and
   // negative positions go back from it. A target outside the bytes is refused (returns false,
@@ -57,6 +60,8 @@ class HexDocument {
   std::vector<std::uint8_t> BufferFromFile(std::int64_t start, std::uint64_t count) const;
   // The whole content, for scans that only read it (no copy).
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  // The block that holds the content; null while the view is empty.
+  const ByteBlock* Block() const { return block_.get(); }
   // The selected bytes, lowest first; empty when nothing is selected.
   std::span<const std::uint8_t> SelectedBytes() const;
 
@@ -82,7 +87,8 @@ class HexDocument {
   void Changed() const;
   void CheckPosition(std::int64_t position, const char* error) const;
 
-  std::vector<std::uint8_t> bytes_;
+  std::unique_ptr<ByteBlock> block_;
+  std::span<const std::uint8_t> bytes_;  // of the block: all of it, or what the file still holds
   std::uint64_t cursor_ = 0;
   std::uint64_t anchor_ = 0;
   bool hasSelection_ = false;

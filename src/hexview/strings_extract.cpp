@@ -231,6 +231,19 @@ bool ExtractUtf16Strings(std::span<const std::uint8_t> bytes, const LineSink& si
   return Utf16Pass(bytes, out, progress, 0, bytes.size());
 }
 
+ScanProgress ReleasingScannedBytes(const ByteBlock& block, std::uint64_t size,
+                                   ScanProgress progress) {
+  return [&block, size, progress = std::move(progress), released = std::uint64_t{0}](
+             std::uint64_t done, std::uint64_t total) mutable {
+    // Both passes count together: the second one starts over at the first byte.
+    const std::uint64_t at = done > size ? done - size : done;
+    if (at < released) released = 0;
+    block.ReleaseMemory(released, at - released);
+    released = at;
+    return !progress || progress(done, total);
+  };
+}
+
 bool ExtractStrings(std::span<const std::uint8_t> bytes, StringsKind kind, const LineSink& sink,
                     const ScanProgress& progress) {
   const std::uint64_t size = bytes.size();

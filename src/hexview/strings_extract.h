@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "image/byte_block.h"
+
 namespace zentara {
 
 // Runs shorter than this many characters are not listed.
@@ -29,6 +31,12 @@ bool ExtractAsciiStrings(std::span<const std::uint8_t> bytes, const LineSink& si
 // byte after the pair that ended a run. Each run is one line of the first bytes of its pairs.
 bool ExtractUtf16Strings(std::span<const std::uint8_t> bytes, const LineSink& sink,
                          const ScanProgress& progress = {});
+
+// Wraps a scan's progress so that the memory of the bytes the scan has passed is given back to the
+// system (ByteBlock::ReleaseMemory) before each report goes on: a scan of a mapped block then
+// holds only the few MiB it is reading. size is that of the bytes scanned, from the block's first.
+ScanProgress ReleasingScannedBytes(const ByteBlock& block, std::uint64_t size,
+                                   ScanProgress progress);
 
 enum class StringsKind { Ascii, Unicode, Both };
 

@@ -30,6 +30,17 @@ std::vector<std::uint8_t> ReadBytes(const ByteSource& source, std::uint64_t offs
   return bytes;
 }
 
+std::unique_ptr<ByteBlock> ReadBlock(const ByteSource& source, std::uint64_t offset,
+                                     std::size_t count) {
+  const std::uint64_t size = source.Size();
+  const std::size_t inFile =
+      offset >= size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
+  if (inFile != 0) {
+    if (std::unique_ptr<ByteBlock> mapped = source.MapBlock(offset, inFile)) return mapped;
+  }
+  return std::make_unique<MemoryByteBlock>(ReadBytes(source, offset, inFile));
+}
+
 std::size_t ReadZeroFilled(const ByteSource& source, std::uint64_t offset,
                            std::span<std::uint8_t> out) {
   const std::size_t count = source.ReadAt(offset, out);

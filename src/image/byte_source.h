@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
+
+#include "image/byte_block.h"
 
 namespace zentara {
 
@@ -23,6 +26,12 @@ class ByteSource {
   // Called with a fresh buffer, not touched yet, that a large read is about to fill, so that the
   // platform may back it with larger pages and filling it costs fewer page faults.
   virtual void PrepareBuffer(void* /*address*/, std::size_t /*size*/) const {}
+  // A read-only mapping of the count bytes at offset, which lie inside the file; nothing where
+  // the platform cannot map them.
+  virtual std::unique_ptr<ByteBlock> MapBlock(std::uint64_t /*offset*/,
+                                              std::size_t /*count*/) const {
+    return nullptr;
+  }
 };
 
 // Bytes held in memory; writes past the end grow it, as a file would.
@@ -45,6 +54,11 @@ class MemoryByteSource final : public ByteSource {
 // Reads count bytes at offset into a buffer of their own; a source that ends sooner gives fewer.
 std::vector<std::uint8_t> ReadBytes(const ByteSource& source, std::uint64_t offset,
                                     std::size_t count);
+
+// Count bytes at offset as one block: mapped where the platform can, else read into memory. A
+// source that ends sooner gives fewer.
+std::unique_ptr<ByteBlock> ReadBlock(const ByteSource& source, std::uint64_t offset,
+                                     std::size_t count);
 
 // Reads out.size() bytes at offset; whatever lies past the end of the source reads as zero.
 // Returns how many bytes really came from the source.

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "app/strings_scan.h"
+#include "support/hex_document_helpers.h"
 
 namespace zentara::testing {
 namespace {
@@ -17,7 +18,7 @@ struct Editor {
   explicit Editor(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
     std::iota(bytes.begin(), bytes.end(), std::uint8_t{0});
-    View.Document().ReplaceContent(std::move(bytes));
+    View.Document().ReplaceContent(BlockOf(std::move(bytes)));
     View.resize(640, 10 * 20);
     View.show();
   }

@@ -13,6 +13,7 @@
 #include "app/gui_fixture.h"
 #include "app/hex_editor.h"
 #include "app/message_printing.h"
+#include "support/hex_document_helpers.h"
 
 namespace zentara::testing {
 namespace {
@@ -24,7 +25,7 @@ UserMessage ErrorReport(const char* text) {
 // The hex view holding a block, with the go-to and find dialog and the strings window.
 struct ToolsGui : GuiFixture {
   explicit ToolsGui(std::vector<std::uint8_t> block) {
-    Hex().ShowBytesInHexView(std::move(block));
+    Hex().ShowBytesInHexView(BlockOf(std::move(block)));
     Dialogs.ModalWindows.clear();
   }
 
@@ -178,7 +179,7 @@ class HexFindStringsTest : public QObject {
   void AFoundSearchStartsOneFurtherInTheNextBlock() {
     ToolsGui gui({0xAA, 0xBB, 0xAA, 0xBB});
     QVERIFY(gui.RunDialog("MenuItemFind", QStringLiteral("aabb"), "RadioButtonHex"));
-    gui.Hex().ShowBytesInHexView({0xAA, 0xBB, 0x00});
+    gui.Hex().ShowBytesInHexView(BlockOf({0xAA, 0xBB, 0x00}));
     gui.TriggerHex("MenuItemNext");
     QCOMPARE(gui.Dialogs.Messages(), std::vector<UserMessage>{PlainMessage("String Not Found.")});
   }

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -5,12 +7,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
 #include "app/field_edit.h"
 #include "app/frm_hex.h"
 #include "app/gui_fixture.h"
 #include "app/hex_editor.h"
 #include "app/message_printing.h"
+#include "image/open_file.h"
+#include "support/hex_document_helpers.h"
 #include "support/pe_builder.h"
 
 namespace zentara::testing {
@@ -91,7 +96,7 @@ class HexViewTest : public QObject {
                    ? QStringLiteral("%1").arg(file.size() + 1, 8, 16, QLatin1Char('0'))
                    : pointer);
     }
-    gui.Document().ReplaceContent({1, 2, 3});
+    gui.Document().ReplaceContent(BlockOf({1, 2, 3}));
     gui.ClickView();
     QCOMPARE(gui.Dialogs.Messages(), c.Messages);
     QVERIFY(gui.Dialogs.ModalWindows.empty());
@@ -183,8 +188,36 @@ class HexViewTest : public QObject {
     HexGui gui;
     std::vector<std::uint8_t> block(4096, 0x5A);
     const std::uint8_t* bytes = block.data();
-    gui.Hex().ShowBytesInHexView(std::move(block));
+    gui.Hex().ShowBytesInHexView(BlockOf(std::move(block)));
     QCOMPARE(gui.Document().Bytes().data(), bytes);
+  }
+
+  // The lock is only advisory: another program may cut the file while the view shows it.
+  void AFileCutShortWhileShownShowsWhatTheFileStillHolds() {
+    HexGui gui;
+    const QString path = gui.WriteFile(Image().Build());
+    gui.Open(path);
+    gui.Sections().setCurrentIndex(0);
+    constexpr int kLeft = 0x30;
+    gui.Dialogs.WhileShown = [&](QDialog&) {
+      QVERIFY(::truncate(path.toLocal8Bit().constData(), 0x400 + kLeft) == 0);
+      gui.Hex().Editor().grab();  // a paint finds the new end
+    };
+    gui.ClickView();
+    const std::vector<std::uint8_t> body = SectionBytes();
+    QCOMPARE(gui.Shown(), std::vector<std::uint8_t>(body.begin(), body.begin() + kLeft));
+    QCOMPARE(gui.Document().RowCount(), std::uint64_t{3});
+  }
+
+  // A mapped block keeps the file in use: closing the file lets go of the view's block too.
+  void ClosingTheFileLetsGoOfItAfterTheViewShowedIt() {
+    HexGui gui;
+    const QString path = gui.WriteFile(Image().Build());
+    gui.Open(path);
+    gui.ClickView();
+    QCOMPARE(gui.Document().GetDataSize(), std::uint64_t{kSectionRawSize});
+    gui.Trigger("MnuCloseFile");
+    QVERIFY(OpenFileExclusive(std::filesystem::path(path.toStdString())) != nullptr);
   }
 
   void StatusFollowsTheSelectionThroughTheEventQueue() {
@@ -200,7 +233,7 @@ class HexViewTest : public QObject {
 
   void CopyPutsUpperCaseHexPairsOnTheClipboard() {
     HexGui gui;
-    gui.Hex().ShowBytesInHexView({0x00, 0xAB, 0xCD, 0xEF, 0x7F});
+    gui.Hex().ShowBytesInHexView(BlockOf({0x00, 0xAB, 0xCD, 0xEF, 0x7F}));
     QClipboard& clipboard = *QGuiApplication::clipboard();
     clipboard.setText(QStringLiteral("before"));
     gui.TriggerHex("MnuItemCopy");  // nothing selected: the clipboard keeps its text
@@ -217,14 +250,14 @@ class HexViewTest : public QObject {
       return gui.Hex().findChild<QAction*>(QString::fromLatin1(name))->font().bold();
     };
     QVERIFY(bold("MnuOffHex") && !bold("MnuOffDec") && !bold("MnuOffOct"));
-    gui.Hex().ShowBytesInHexView(std::vector<std::uint8_t>(100));
+    gui.Hex().ShowBytesInHexView(BlockOf(std::vector<std::uint8_t>(100)));
     QCOMPARE(gui.Document().OffsetText(96), std::string("0x60:"));
     gui.TriggerHex("MnuOffDec");
     QVERIFY(bold("MnuOffDec") && !bold("MnuOffHex") && !bold("MnuOffOct"));
     QCOMPARE(gui.Document().OffsetText(16), std::string("16:"));
     gui.TriggerHex("MnuOffOct");
     QVERIFY(bold("MnuOffOct") && !bold("MnuOffDec"));
-    gui.Hex().ShowBytesInHexView(std::vector<std::uint8_t>(1000));
+    gui.Hex().ShowBytesInHexView(BlockOf(std::vector<std::uint8_t>(1000)));
     QCOMPARE(gui.Document().OffsetText(8), std::string("o 00010:"));
   }
 

@@ -149,6 +149,41 @@ TEST_F(StringsMode, UsageErrors) {
   }
 }
 
+// The lock of another opener is only advisory: the file may be cut while the lines stream out.
+TEST_F(StringsMode, AFileCutShortWhileItIsReadIsReported) {
+  constexpr std::uint32_t kRawSize = 4u << 20;
+  constexpr std::uint32_t kLeft = (1u << 20) + 5;  // of the section, after the cut
+  std::vector<std::uint8_t> body(kRawSize);
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    body[i] = i % 50 == 49 ? 0 : static_cast<std::uint8_t>('a' + i % 26);
+  }
+  PeBuilder pe = PeBuilder::Pe32().EntryPoint(0x1000).AddLaidOutSection(".big", kRawSize, kRawSize);
+  pe.SetBytesAtRva(0x1000, body);
+  const std::string path = Write("cut.exe", pe);
+  constexpr std::uint64_t kBodyOffset = 0x400;
+
+  StringsModeRun run;
+  bool cut = false;
+  run.Status = RunStringsMode(
+      {"--strings", "ascii", "--section", "1", path},
+      [&](std::string_view text) {
+        if (!cut) {
+          EXPECT_EQ(::truncate(path.c_str(), kBodyOffset + kLeft), 0);
+          cut = true;
+        }
+        run.Out += text;
+      },
+      [&](std::string_view text) { run.Err += text; });
+
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Err, "zentara-dump: " + path + " was cut short while it was read\n");
+  std::fill(body.begin() + kLeft, body.end(), std::uint8_t{0});
+  std::string expected;
+  ExtractStrings(body, StringsKind::Ascii, expected);
+  EXPECT_EQ(run.Out, expected);
+}
+
 TEST_F(StringsMode, TheDumpToolRunsTheMode) {
   const std::string path = Write("two.exe", TwoSections());
   const fs::path out = dir_ / "out.txt";

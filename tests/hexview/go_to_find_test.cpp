@@ -9,6 +9,7 @@
 namespace zentara {
 namespace {
 
+using testing::BlockOf;
 using testing::DocumentOf;
 using testing::ErrorOf;
 
@@ -151,7 +152,7 @@ TEST(Search, StateSurvivesANewBlockSoTheSearchStartsOneFurther) {
   HexDocument document = DocumentOf(Bytes("xxAB"));
   SearchState state;
   EXPECT_EQ(Search(document, "AB", SearchKind::TextSensitive, state), "");
-  ShowBlock(document, Bytes("ABxx"));
+  ShowBlock(document, BlockOf(Bytes("ABxx")));
   EXPECT_EQ(Search(document, "AB", SearchKind::TextSensitive, state), "String Not Found.");
 }
 

@@ -18,6 +18,7 @@ SectionBodyRequest Section(std::string size, std::string pointer, bool hexMode =
 }
 
 std::string RefusalOf(const HexBlock& block) { return block.Refusal ? block.Refusal->Text : ""; }
+std::size_t SizeOf(const HexBlock& block) { return block.Block ? block.Block->Bytes().size() : 0; }
 
 TEST(SectionBodyBlock, ChecksInOrder) {
   const MemoryByteSource file = FileOf(0x600);
@@ -42,7 +43,7 @@ TEST(SectionBodyBlock, ChecksInOrder) {
   for (const Case& c : cases) {
     const HexBlock block = ReadSectionBodyBlock(file, c.Request);
     EXPECT_EQ(RefusalOf(block), c.Refusal) << c.Request.SizeText << " " << c.Request.PointerText;
-    EXPECT_EQ(block.Bytes.size(), c.Size) << c.Request.SizeText << " " << c.Request.PointerText;
+    EXPECT_EQ(SizeOf(block), c.Size) << c.Request.SizeText << " " << c.Request.PointerText;
   }
 }
 
@@ -51,9 +52,9 @@ TEST(SectionBodyBlock, ReadsTheBodyAndNamesTheTabInTheCaption) {
   const HexBlock block = ReadSectionBodyBlock(file, {true, ".text (EP)", "10", "400", true});
   EXPECT_EQ(block.Caption, "View Section Body  [.text (EP)]");
   EXPECT_FALSE(block.Refusal);
-  ASSERT_EQ(block.Bytes.size(), 16u);
-  EXPECT_EQ(block.Bytes.front(), 0x00);  // file byte 0x400
-  EXPECT_EQ(block.Bytes.back(), 0x0F);
+  ASSERT_EQ(SizeOf(block), 16u);
+  EXPECT_EQ(block.Block->Bytes().front(), 0x00);  // file byte 0x400
+  EXPECT_EQ(block.Block->Bytes().back(), 0x0F);
 }
 
 TEST(SectionBodyBlock, TextThatIsNotANumberThrowsTheConversionErrorAsRead) {
@@ -92,9 +93,9 @@ TEST(EntryPointBlock, ShowsUpTo1024BytesFromTheOffset) {
     const HexBlock block = ReadEntryPointBlock(file, c.Text, c.HexMode);
     EXPECT_EQ(block.Caption, "Dump of entry point");
     EXPECT_EQ(RefusalOf(block), c.Refusal) << c.Text;
-    EXPECT_EQ(block.Bytes.size(), c.Size) << c.Text;
+    EXPECT_EQ(SizeOf(block), c.Size) << c.Text;
   }
-  EXPECT_EQ(ReadEntryPointBlock(file, "1000", false).Bytes.front(), 1000 % 256);
+  EXPECT_EQ(ReadEntryPointBlock(file, "1000", false).Block->Bytes().front(), 1000 % 256);
 }
 
 TEST(EntryPointBlock, OffsetsFrom2Pow31AreRefusedEvenInsideAHugeFile) {

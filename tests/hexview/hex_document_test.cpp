@@ -11,6 +11,7 @@
 namespace zentara {
 namespace {
 
+using testing::BlockOf;
 using testing::DocumentOf;
 using testing::ErrorOf;
 
@@ -33,7 +34,7 @@ TEST(HexDocument, SecondBlockReplacesTheFirstWhole) {
   HexDocument document = DocumentOf(Sequence(40));
   document.SetSelStart(30);
   document.SetSelEnd(35);
-  ShowBlock(document, {0xAA, 0xBB});
+  ShowBlock(document, BlockOf({0xAA, 0xBB}));
   EXPECT_EQ(document.BufferFromFile(0, 10), (std::vector<std::uint8_t>{0xAA, 0xBB}));
   EXPECT_EQ(document.GetCursorPos(), 0u);
   EXPECT_EQ(document.GetSelCount(), 0u);
@@ -41,7 +42,7 @@ TEST(HexDocument, SecondBlockReplacesTheFirstWhole) {
 
 TEST(HexDocument, EmptyBlockIsRefusedWithInvalidSelStartAndLeavesViewEmpty) {
   HexDocument document = DocumentOf(Sequence(4));
-  EXPECT_EQ(ErrorOf([&] { ShowBlock(document, {}); }), "Invalid SelStart");
+  EXPECT_EQ(ErrorOf([&] { ShowBlock(document, BlockOf({})); }), "Invalid SelStart");
   EXPECT_EQ(document.GetDataSize(), 0u);
   EXPECT_EQ(document.GetCursorPos(), 0u);
   EXPECT_EQ(document.RowCount(), 0u);
@@ -118,17 +119,46 @@ TEST(HexDocument, SeekFromEachOrigin) {
   EXPECT_EQ(empty.GetCursorPos(), 0u);
 }
 
-TEST(HexDocument, ReplaceSelectionReplacesOrInserts) {
-  HexDocument document = DocumentOf({1, 2, 3, 4, 5});
-  document.SetSelStart(3);
-  document.SetSelEnd(1);
-  const std::vector<std::uint8_t> nine = {9};
-  document.ReplaceSelection(nine);
-  EXPECT_EQ(document.BufferFromFile(0, 10), (std::vector<std::uint8_t>{1, 9, 5}));
-  document.SetSelStart(0);
-  document.ReplaceSelection(nine);
-  EXPECT_EQ(document.BufferFromFile(0, 10), (std::vector<std::uint8_t>{9, 1, 9, 5}));
-  EXPECT_EQ(document.GetSelCount(), 0u);
+// A block whose file is cut short under it, as a mapping of a file another program truncates.
+class CutBlock final : public ByteBlock {
+ public:
+  CutBlock(std::size_t size, const std::uint64_t& held) : bytes_(Sequence(size)), held_(held) {}
+  std::span<const std::uint8_t> Bytes() const override { return bytes_; }
+  std::uint64_t SizeStillInFile() const override { return held_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  const std::uint64_t& held_;
+};
+
+TEST(HexDocument, TrimToFileKeepsOnlyWhatTheFileHoldsWithCursorAndSelectionInside) {
+  std::uint64_t held = 40;
+  HexDocument document;
+  ShowBlock(document, std::make_unique<CutBlock>(40, held));
+  int changes = 0;
+  document.SetStateListener([&] { ++changes; });
+  EXPECT_FALSE(document.TrimToFile());
+  EXPECT_EQ(changes, 0);
+
+  document.SetSelStart(30);
+  document.SetSelEnd(38);
+  held = 33;
+  EXPECT_TRUE(document.TrimToFile());
+  EXPECT_EQ(document.GetDataSize(), 33u);
+  EXPECT_EQ(document.Bytes().size(), 33u);
+  EXPECT_EQ(document.RowCount(), 3u);
+  EXPECT_EQ(document.GetSelStart(), 30u);
+  EXPECT_EQ(document.GetSelEnd(), 32u);
+  EXPECT_EQ(document.GetSelCount(), 3u);
+  EXPECT_EQ(changes, 3);
+  EXPECT_FALSE(document.TrimToFile());
+
+  held = 0;
+  EXPECT_TRUE(document.TrimToFile());
+  EXPECT_EQ(document.GetDataSize(), 0u);
+  EXPECT_FALSE(document.HasSelection());
+  EXPECT_EQ(document.GetCursorPos(), 0u);
+  EXPECT_EQ(ErrorOf([&] { document.SetSelStart(0); }), "Invalid SelStart");
 }
 
 TEST(HexDocument, GoingToALineKeepsTheColumnWithinShortLastLine) {
@@ -192,7 +222,7 @@ TEST(HexDocument, EveryChangeTellsTheListener) {
   HexDocument document;
   int changes = 0;
   document.SetStateListener([&] { ++changes; });
-  ShowBlock(document, Sequence(8));
+  ShowBlock(document, BlockOf(Sequence(8)));
   document.SetSelEnd(3);
   document.SetOffsetDisplay(OffsetNotation::Octal);
   EXPECT_EQ(changes, 4);  // content, cursor, selection, notation

@@ -1,3 +1,5 @@
+#include "image/byte_source.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <vector>
 
-#include "image/byte_source.h"
 #include "image/little_endian.h"
 #include "image/open_file.h"
 
@@ -21,7 +22,8 @@ TEST(LittleEndian, BytesPastTheEndReadAsZero) {
   EXPECT_EQ(LoadU32(bytes, 0), 0x332211u);
   EXPECT_EQ(LoadU32(bytes, 2), 0x33u);
   EXPECT_EQ(LoadU32(bytes, 3), 0u);
-  EXPECT_EQ(LoadLittleEndian(bytes, UINT64_MAX - 1, 8), 0u);  // the offset must not wrap into the buffer
+  EXPECT_EQ(LoadLittleEndian(bytes, UINT64_MAX - 1, 8),
+            0u);  // the offset must not wrap into the buffer
 }
 
 TEST(MemoryByteSource, ShortReadsAndZeroFill) {
@@ -62,6 +64,38 @@ TEST(ReadBytes, PreparesTheBufferItFillsAndKeepsShortReads) {
   EXPECT_GE(source.PreparedSize, 3u);
   EXPECT_EQ(ReadBytes(source, 4, 10), (std::vector<std::uint8_t>{5, 6}));
   EXPECT_TRUE(ReadBytes(source, 9, 10).empty());
+}
+
+// A block is mapped when the platform can, for exactly the bytes inside the file; else read.
+TEST(ReadBlock, MapsWhatLiesInsideTheFileElseReadsIt) {
+  struct Mapping : ByteSource {
+    MemoryByteSource Content{std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}};
+    bool Maps = false;
+    std::uint64_t Size() const override { return Content.Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+      return Content.ReadAt(offset, out);
+    }
+    bool WriteAt(std::uint64_t, std::span<const std::uint8_t>) override { return false; }
+    bool Flush() override { return true; }
+    mutable std::vector<std::pair<std::uint64_t, std::size_t>> Asked;
+    std::unique_ptr<ByteBlock> MapBlock(std::uint64_t offset, std::size_t count) const override {
+      Asked.emplace_back(offset, count);
+      if (!Maps) return nullptr;
+      return std::make_unique<MemoryByteBlock>(std::vector<std::uint8_t>(count, 0xEE));
+    }
+  } source;
+
+  const auto bytesOf = [](const std::unique_ptr<ByteBlock>& block) {
+    return std::vector<std::uint8_t>(block->Bytes().begin(), block->Bytes().end());
+  };
+  EXPECT_EQ(bytesOf(ReadBlock(source, 2, 10)), (std::vector<std::uint8_t>{3, 4, 5, 6}));
+  EXPECT_TRUE(bytesOf(ReadBlock(source, 6, 10)).empty());
+  EXPECT_TRUE(bytesOf(ReadBlock(source, 99, 10)).empty());
+  source.Maps = true;
+  EXPECT_EQ(bytesOf(ReadBlock(source, 1, 3)), std::vector<std::uint8_t>(3, 0xEE));
+  // Nothing past the end of the file and no empty mapping is asked for.
+  const std::vector<std::pair<std::uint64_t, std::size_t>> asked = {{2, 4}, {1, 3}};
+  EXPECT_EQ(source.Asked, asked);
 }
 
 class OpenFileTest : public ::testing::Test {

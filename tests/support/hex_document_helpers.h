@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,15 @@
 
 namespace zentara::testing {
 
+// The bytes as a block held in memory.
+inline std::unique_ptr<ByteBlock> BlockOf(std::vector<std::uint8_t> bytes) {
+  return std::make_unique<MemoryByteBlock>(std::move(bytes));
+}
+
 // A document showing the bytes as the view shows a block.
 inline HexDocument DocumentOf(std::vector<std::uint8_t> bytes) {
   HexDocument document;
-  ShowBlock(document, std::move(bytes));
+  ShowBlock(document, BlockOf(std::move(bytes)));
   return document;
 }
 

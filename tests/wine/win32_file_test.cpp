@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <vector>
 
 #include "image/open_file.h"
 
@@ -69,6 +70,46 @@ TEST_F(Win32FileTest, ReadOnlyOpenChangesNothingAndSharesReading) {
   EXPECT_NE(first, nullptr);
   EXPECT_NE(second, nullptr);
   EXPECT_NE(::GetFileAttributesW(path_.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+// Blocks are views of the file: at any offset, not copies, and the file keeps its end meanwhile.
+TEST_F(Win32FileTest, BlocksAreMappedViewsThatKeepTheFileWhole) {
+  std::vector<std::uint8_t> content(200000);
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i * 7);
+  {
+    auto writer = OpenFileExclusive(path_);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->WriteAt(0, content));
+  }
+  auto file = OpenFileReadOnly(path_);
+  ASSERT_NE(file, nullptr);
+  for (const std::uint64_t offset : {0u, 1u, 65535u, 65536u, 70000u, 199999u}) {
+    const std::unique_ptr<ByteBlock> block = ReadBlock(*file, offset, 300000);
+    const auto from = content.begin() + static_cast<std::ptrdiff_t>(offset);
+    EXPECT_EQ(std::vector<std::uint8_t>(block->Bytes().begin(), block->Bytes().end()),
+              std::vector<std::uint8_t>(from, content.end()))
+        << offset;
+    block->ReleaseMemory(0, block->Bytes().size());
+    EXPECT_EQ(block->Bytes()[0], *from) << offset;
+  }
+
+  const std::unique_ptr<ByteBlock> block = ReadBlock(*file, 70000, 100);
+  const HANDLE other =
+      ::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  OVERLAPPED at{};
+  at.Offset = 70010;
+  ASSERT_TRUE(::WriteFile(other, "Z", 1, &written, &at));
+  EXPECT_EQ(block->Bytes()[10], 'Z');  // a view, not a copy
+  LARGE_INTEGER end{};
+  end.QuadPart = 10;
+  ASSERT_TRUE(::SetFilePointerEx(other, end, nullptr, FILE_BEGIN));
+  EXPECT_FALSE(::SetEndOfFile(other));
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_USER_MAPPED_FILE));
+  EXPECT_EQ(block->SizeStillInFile(), 100u);
+  ::CloseHandle(other);
 }
 
 TEST_F(Win32FileTest, MissingFilesAndFoldersAreNotOpened) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "image/open_file.h"
+#include "platform/posix/posix_mapped_block.h"
 
 namespace zentara {
 namespace {
@@ -65,6 +66,10 @@ class PosixFile final : public ByteSource {
     (void)address;
     (void)size;
 #endif
+  }
+
+  std::unique_ptr<ByteBlock> MapBlock(std::uint64_t offset, std::size_t count) const override {
+    return MapFileBlock(descriptor_, offset, count);
   }
 
  private:
