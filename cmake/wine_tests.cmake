@@ -14,10 +14,18 @@ else()
 endif()
 set(ZENTARA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix-${ZENTARA_WINE_ARCH})
 
-# zentara_add_wine_test(NAME PROGRAM [ARGUMENT...]): a .exe runs under Wine, a script with sh.
+# zentara_add_wine_test(NAME [DISPLAY] PROGRAM [ARGUMENT...]): a .exe runs under Wine, a script
+# with sh. DISPLAY: the test shows windows, on a virtual X display of its own (Xvfb), in a prefix
+# kept apart from the console tests.
 function(zentara_add_wine_test name)
-  add_test(NAME ${name}
-           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/wine/run_in_prefix.sh ${ZENTARA_WINE_PREFIX}
-                   ${ZENTARA_WINE_ARCH} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 test "DISPLAY" "" "")
+  set(runner sh ${PROJECT_SOURCE_DIR}/tests/wine/run_in_prefix.sh)
+  if(test_DISPLAY)
+    set(command xvfb-run --auto-servernum "--server-args=-screen 0 1280x1024x24" ${runner}
+                --display ${ZENTARA_WINE_PREFIX}-display)
+  else()
+    set(command ${runner} ${ZENTARA_WINE_PREFIX})
+  endif()
+  add_test(NAME ${name} COMMAND ${command} ${ZENTARA_WINE_ARCH} ${test_UNPARSED_ARGUMENTS})
   set_tests_properties(${name} PROPERTIES LABELS wine SKIP_RETURN_CODE 77 TIMEOUT 600)
 endfunction()

@@ -6,9 +6,21 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
+. "$root/scripts/utf8-locale.sh"
+say() { echo "[zentara] $*" >&2; }
+
+# Quiet once built; the first run says what it does, and shows the build's progress.
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTARA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-release" -j 2 >/dev/null
+build="$root/build-release"
+if [ ! -f "$build/build.ninja" ]; then
+  say "configuring the release build in $build"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTARA_BUILD_TESTS=OFF >/dev/null
+fi
+if ! ninja -C "$build" -n 2>/dev/null | grep -q '^ninja: no work to do'; then
+  say "building (the first time takes a few minutes)"
+  cmake --build "$build" -j 2 >&2
+  say "built"
+fi
 
 usage="usage: scripts/run.sh FILE | scripts/run.sh --dump FILE [--json]"
 if [ $# -eq 0 ]; then
@@ -23,6 +35,6 @@ if [ "$1" = "--dump" ]; then
   fi
   file="$1"
   shift
-  exec "$root/build-release/src/cli/zentara-dump" "$@" "$file"
+  exec "$build/src/cli/zentara-dump" "$@" "$file"
 fi
-exec "$root/build-release/src/app/zentara" "$1"
+exec "$build/src/app/zentara" "$1"

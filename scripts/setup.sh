@@ -3,12 +3,15 @@
 # Usage: scripts/setup.sh [--windows] [extra-package...]
 set -euo pipefail
 
-# --windows: the MinGW-w64 cross compilers, GoogleTest's sources for them, and the Wine that runs
-# the Windows build's tests (wine32 comes from the i386 architecture).
+# --windows: the MinGW-w64 cross compilers, GoogleTest's sources for them, what Qt's cross build
+# takes from Debian (the host tools of the same version, zlib for MinGW, dpkg-source to unpack the
+# source package), the Wine that runs the Windows build's tests (wine32 comes from the i386
+# architecture), and the virtual display with the tools that the desktop program's tests use.
 windows=()
 if [ "${1:-}" = --windows ]; then
   shift
-  windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine32:i386 wine64)
+  windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest qt6-base-dev-tools libz-mingw-w64-dev
+           dpkg-dev wine wine32:i386 wine64 xvfb xauth xdotool)
 fi
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev "${windows[@]}" "$@")
@@ -30,6 +33,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
+echo "[zentara] installing what this machine lacks: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386

@@ -1,38 +1,59 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer with leak detection, the Windows build under
-# Wine, and a short fuzzing pass.
+# AddressSanitizer and UndefinedBehaviorSanitizer with leak detection, the Windows builds under
+# Wine (the 64-bit one with the desktop program, against a Qt built once per machine), and a short
+# fuzzing pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/utf8-locale.sh
 
 bash scripts/setup.sh --windows
 
 jobs=2
 export QT_QPA_PLATFORM=offscreen
 
+# Runs a command with no locale set at all, as on a fresh server: what it runs must choose one.
+without_locale() {
+  local unset=()
+  for name in $(env | sed -n 's/^\(LANG\|LANGUAGE\|LC_[A-Z_]*\)=.*/\1/p'); do unset+=(-u "$name"); done
+  env "${unset[@]}" "$@"
+}
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# Paths outside ASCII given to the programs still open, and show whole, without a locale.
+without_locale ctest --test-dir build --output-on-failure -R Unicode
+without_locale build/tests/app/gui_open_flow_test AFileWithAUnicodeNameOpensFromTheCommandLine
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZENTARA_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
-# The Windows builds (MinGW-w64): the core tests, the Win32 layers, ztv.dll and the shell front,
-# run under Wine in prefixes that the tests make themselves. Tests that Wine cannot run here (32-bit
-# programs on a kernel without 32-bit support) are reported as skipped.
+# The Windows builds (MinGW-w64): the core tests, the Win32 layers, ztv.dll, and in the 64-bit
+# build the desktop program with its GUI tests and the package, run under Wine in prefixes that
+# the tests make themselves. Tests that Wine cannot run here (32-bit programs on a kernel without
+# 32-bit support) are reported as skipped. The Wine tests run with no locale set: their runner
+# chooses one itself.
+qt_prefix=$(bash scripts/build-qt-mingw.sh)
 for arch in i686 x86_64; do
-  cmake -S . -B "build-windows-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-$arch.cmake"
+  if [ "$arch" = x86_64 ]; then
+    configure=(-DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake"
+               -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake")
+  else
+    configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DZENTARA_BUILD_GUI=OFF)
+  fi
+  cmake -S . -B "build-windows-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release "${configure[@]}"
   cmake --build "build-windows-$arch" -j "$jobs"
-  ctest --test-dir "build-windows-$arch" --output-on-failure -j "$jobs" -L wine
+  without_locale ctest --test-dir "build-windows-$arch" --output-on-failure -j "$jobs" -L wine
   # CTest counts a skipped test among the passed ones in its summary line; say it plainly.
   skipped="build-windows-$arch/Testing/Temporary/LastTestsDisabled.log"
   if [ -s "$skipped" ]; then
     echo "$arch Wine tests SKIPPED, not passed, on this machine: $(wc -l <"$skipped") of them"
   fi
 done
+cmake --build build-windows-x86_64 --target package
 
 # A short fuzzing smoke run of every target, so that regressions show; fuzz/run.sh SECONDS runs
 # them for as long as wanted.

@@ -97,7 +97,7 @@ SearchKind TFrmEdit::CheckedSearchKind() const {
 void TFrmEdit::ButOkClick() {
   if (const std::optional<UserMessage> message =
           RunEditDialog(hexEditor_.Document(), editDialogMode_, edit1_->text().toStdString(),
-                        CheckedSearchKind(), searchState_)) {
+                        CheckedSearchKind(), searchState_, SystemSearchCodePages())) {
     dialogs_.ShowMessage(MessageOwner(), *message);
     return;  // the dialog stays open so that the text can be corrected
   }

@@ -28,6 +28,15 @@ constexpr QSize kInitialSize{920, 640};
 // The pause between the first activation and the opening of the file named on the command line.
 constexpr int kPendingOpenDelayMs = 100;
 
+// The file a path names: Unicode on Windows, the encoded bytes elsewhere.
+std::filesystem::path FileSystemPath(const QString& path) {
+#ifdef Q_OS_WIN
+  return path.toStdWString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
+}
+
 QWidget* NamedPage(QWidget* page, const char* name) {
   page->setObjectName(QString::fromLatin1(name));
   return page;
@@ -182,8 +191,7 @@ void TFrmView::MnuOpenClick() {
   openDialogFileName_ = path;
 
   ResetDirectoryBoxes();
-  std::unique_ptr<ByteSource> file =
-      OpenFileExclusive(std::filesystem::path(QFile::encodeName(path).toStdString()));
+  std::unique_ptr<ByteSource> file = OpenFileExclusive(FileSystemPath(path));
   if (!file) {
     dialogs_.ShowMessage(this, {"Can't open file " + path.toStdString(), kApplicationTitle,
                                 MessageIcon::Error, MessageButtons::Ok});

@@ -40,14 +40,15 @@ std::optional<std::vector<std::uint8_t>> ParseHexPattern(std::string_view text) 
 }
 
 std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view text,
-                                         SearchKind kind, SearchState& state) {
+                                         SearchKind kind, SearchState& state,
+                                         const SearchCodePages& codePages) {
   std::vector<std::uint8_t> pattern;
   if (kind == SearchKind::Hexadecimal) {
     std::optional<std::vector<std::uint8_t>> parsed = ParseHexPattern(text);
     if (!parsed) return ReportInvalidHex();
     pattern = std::move(*parsed);
   } else {
-    pattern = SearchTextBytes(text);
+    pattern = codePages.SearchBytes(text);
   }
   const std::uint64_t start = document.GetSelStart() + (state.LastSearchFound ? 1 : 0);
   const std::int64_t found =
@@ -83,7 +84,7 @@ const EditDialogSetup& EditDialogSetupFor(EditDialogMode mode) {
 
 std::optional<UserMessage> RunEditDialog(HexDocument& document, EditDialogMode mode,
                                          std::string_view text, SearchKind kind,
-                                         SearchState& state) {
+                                         SearchState& state, const SearchCodePages& codePages) {
   switch (mode) {
     case EditDialogMode::JumpToOffset:
       GoToOffset(document, text);
@@ -94,7 +95,7 @@ std::optional<UserMessage> RunEditDialog(HexDocument& document, EditDialogMode m
     case EditDialogMode::Search:
       break;
   }
-  return SearchHexView(document, text, kind, state);
+  return SearchHexView(document, text, kind, state, codePages);
 }
 
 }  // namespace zentara

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hexview/hex_document.h"
+#include "hexview/text_search.h"
 #include "image/user_message.h"
 
 namespace zentara {
@@ -37,9 +38,11 @@ std::optional<std::vector<std::uint8_t>> ParseHexPattern(std::string_view text);
 // cursor when nothing is selected), one byte further when the last search found a match; it
 // never wraps. A match is selected and the result is empty; otherwise the message to show:
 // "Invalid Hex value." (state unchanged) or "String Not Found." (LastSearchFound lowered).
-// The text comes as UTF-8 as the user typed it.
+// The text comes as UTF-8 as the user typed it; a text search looks for it as the code pages
+// turn it into bytes.
 std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view text,
-                                         SearchKind kind, SearchState& state);
+                                         SearchKind kind, SearchState& state,
+                                         const SearchCodePages& codePages);
 
 // What the go-to and find dialog's OK does, and how each command sets the dialog up.
 enum class EditDialogMode { JumpToOffset, JumpToLine, Search };
@@ -57,6 +60,6 @@ const EditDialogSetup& EditDialogSetupFor(EditDialogMode mode);
 // errors are thrown as ApplicationError, for the application's error report.
 std::optional<UserMessage> RunEditDialog(HexDocument& document, EditDialogMode mode,
                                          std::string_view text, SearchKind kind,
-                                         SearchState& state);
+                                         SearchState& state, const SearchCodePages& codePages);
 
 }  // namespace zentara

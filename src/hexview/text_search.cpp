@@ -100,6 +100,17 @@ std::vector<std::uint8_t> SearchTextBytes(std::string_view utf8Text) {
   return bytes;
 }
 
+const SearchCodePages& FixedSearchCodePages() {
+  class Fixed final : public SearchCodePages {
+   public:
+    std::vector<std::uint8_t> SearchBytes(std::string_view utf8Text) const override {
+      return SearchTextBytes(utf8Text);
+    }
+  };
+  static const Fixed pages;
+  return pages;
+}
+
 std::int64_t FindText(std::span<const std::uint8_t> data, std::span<const std::uint8_t> text,
                       std::uint64_t start, bool ignoreCase) {
   if (text.empty() || start > data.size() || text.size() > data.size() - start) return -1;

@@ -12,6 +12,21 @@ namespace zentara {
 // 437. A character that has no place in either becomes "?". The text comes as UTF-8.
 std::vector<std::uint8_t> SearchTextBytes(std::string_view utf8Text);
 
+// The code pages a typed text passes through before the text search: the bytes it is searched as.
+class SearchCodePages {
+ public:
+  virtual ~SearchCodePages() = default;
+  virtual std::vector<std::uint8_t> SearchBytes(std::string_view utf8Text) const = 0;
+};
+
+// The fixed pages of SearchTextBytes, for systems that have no ANSI and OEM code pages.
+const SearchCodePages& FixedSearchCodePages();
+
+// The running system's pages: on Windows the system's ANSI page translated to its OEM page, as
+// the character column shows the file; elsewhere the fixed ones. Defined by the platform layer
+// (src/platform/*/*_search_code_pages.cpp), chosen when the program is linked.
+const SearchCodePages& SystemSearchCodePages();
+
 // The hex view's text search: the first position p >= start with p + length <= size at which
 // every byte of text equals the data byte, or -1; an empty text is never found. When case is
 // ignored the letters A-Z equal a-z on both sides.

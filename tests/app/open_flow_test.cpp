@@ -280,6 +280,18 @@ class OpenFlowTest : public QObject {
       QVERIFY(about.findChild<QLabel*>(QString::fromLatin1(link))->openExternalLinks());
     }
   }
+
+  // Names outside every single-byte code page: on Windows the path must reach the system whole.
+  void AFileWithAUnicodeNameOpensFromTheCommandLine() {
+    GuiFixture gui;
+    const QString path =
+        gui.WriteFile(ValidPe32().Build(), QString::fromUtf8("Zentara Ü \u03a9 \u0101.exe"));
+    gui.View->SetPendingCommandLineFile(path);
+    gui.View->FormActivate();
+    QTRY_VERIFY(gui.View->FileStream() != nullptr);
+    QCOMPARE(gui.View->windowTitle(), QStringLiteral("Zentara  -  [") + path + QStringLiteral("]"));
+    QVERIFY(gui.Dialogs.Shown.empty());
+  }
 };
 
 }  // namespace

@@ -127,6 +127,19 @@ TEST_F(DumpTool, ExitStatus) {
   EXPECT_EQ(RunDump(dir_, "--bogus good.exe").Status, 2);
 }
 
+// File names are bytes to the tool, whatever the locale: a name outside ASCII opens, and the
+// messages and the JSON path give it whole.
+TEST_F(DumpTool, UnicodePathsOpenAndShowWhole) {
+  const std::string name = "Zentara \u00dc \u03a9.exe";
+  Write(name, PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).Build());
+  const DumpRun run = RunDump(dir_, "--json '" + name + "'");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out.rfind("{\"path\":\"" + name + "\"", 0), 0u) << run.Out;
+  const DumpRun missing = RunDump(dir_, "'missing \u00dc.exe'");
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_EQ(missing.Out, "Can't open file missing \u00dc.exe\n");
+}
+
 TEST_F(DumpTool, JsonLinesOneObjectPerFile) {
   Write("a.exe", PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).Build());
   const DumpRun run = RunDump(dir_, "--json a.exe a.exe a.exe");

@@ -1,13 +1,10 @@
-# The extension module in the file manager's place, played by the host program.
-# Usage: extension_way.sh COMMON front|self FRONT MODULE STAND-IN HOST
-#   front: the front turns the entry on, writing the module beside itself (32-bit Windows);
-#   self:  the module registers itself (the same module built for x64); FRONT is not used.
+# The extension module in the file manager's place, played by the host program: the module
+# registers itself and starts a stand-in that records what it was given.
+# Usage: extension_way.sh COMMON MODULE STAND-IN HOST
 . "$1"
-mode=$2
-frontBuilt=$3
-module=$4
-standIn=$5
-host=$6
+module=$2
+standIn=$3
+host=$4
 
 folder="$WINEPREFIX/drive_c/Zentara Test"
 rm -rf "$folder"
@@ -18,21 +15,9 @@ for name in one.dll "two with spaces.exe" "drei-Ü-ñ.sys"; do
 done
 classKey='HKCR\CLSID\{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}'
 
-if [ "$mode" = front ]; then
-  cp "$frontBuilt" "$folder/zentara-shell.exe"
-  front="$folder/zentara-shell.exe"
-  [ "$(run "$front" caption)" = "caption: Turn Off Context Menu" ] && run "$front" click >/dev/null
-  expect "$(run "$front" caption)" "caption: Turn On Context Menu" "caption while off"
-  expect "$(run "$front" click)" "caption: Turn Off Context Menu" "turning on"
-  expect "$(value 'HKLM\Software\Zentara')" 'C:\Zentara Test\zentara-shell.exe' "program path"
-  expect "$(value "$classKey\\InProcServer32")" 'C:\Zentara Test\ztv.dll' "module path"
-  [ -f "$folder/ztv.dll" ] && cmp -s "$folder/ztv.dll" "$module"
-  expect "$?" "0" "the module file is the built module, byte for byte"
-else
-  cp "$module" "$folder/ztv.dll"
-  expect "$(run "$host" register 'C:\Zentara Test\ztv.dll' | tail -n 1)" "ok   DllRegisterServer 0x00000000" "self-registration"
-  expect "$(value "$classKey\\InProcServer32")" 'C:\Zentara Test\ztv.dll' "module path"
-fi
+cp "$module" "$folder/ztv.dll"
+expect "$(run "$host" register 'C:\Zentara Test\ztv.dll' | tail -n 1)" "ok   DllRegisterServer 0x00000000" "self-registration"
+expect "$(value "$classKey\\InProcServer32")" 'C:\Zentara Test\ztv.dll' "module path"
 expect "$(value "$classKey")" "Zentara Shell Extension" "class name"
 expect "$(value "$classKey\\InProcServer32" ThreadingModel)" "Apartment" "threading model"
 expect "$(value 'HKCR\*\shellex\ContextMenuHandlers\Zentara')" "{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}" "handler"
@@ -46,14 +31,8 @@ status=$?
 tr -d '\r' <"$folder/host.log"
 expect "$status" "0" "the host played the file manager"
 
-if [ "$mode" = front ]; then
-  expect "$(run "$front" click)" "caption: Turn On Context Menu" "turning off"
-  expect "$([ -f "$folder/ztv.dll" ] && echo yes || echo no)" "no" "module file deleted"
-  expect "$(has_key 'HKLM\Software\Zentara')" "yes" "program path key stays"
-else
-  run "$host" unregister 'C:\Zentara Test\ztv.dll' >/dev/null
-  expect "$([ -f "$folder/ztv.dll" ] && echo yes || echo no)" "yes" "module file stays"
-fi
+run "$host" unregister 'C:\Zentara Test\ztv.dll' >/dev/null
+expect "$([ -f "$folder/ztv.dll" ] && echo yes || echo no)" "yes" "module file stays"
 expect "$(has_key "$classKey")" "no" "class keys removed"
 expect "$(has_key 'HKCR\*\shellex\ContextMenuHandlers\Zentara')" "no" "handler removed"
 finish

@@ -1,9 +1,17 @@
 #!/bin/sh
 # Runs a test inside a Wine prefix of its own, made on first use.
-# Usage: run_in_prefix.sh PREFIX win32|win64 PROGRAM [ARGUMENT...]
-# A PROGRAM ending in .exe runs under Wine; anything else is a script that calls "$ZENTARA_WINE".
+# Usage: run_in_prefix.sh [--display] PREFIX win32|win64 PROGRAM [ARGUMENT...]
+# A PROGRAM ending in .exe runs under Wine; anything else is a bash script that calls "$ZENTARA_WINE".
+# --display: the programs show their windows on the X display in DISPLAY; without it they run
+# with no display at all.
 # Exits 77, which CTest reports as skipped, where Wine cannot run programs of that kind.
 set -u
+. "$(dirname "$0")/../../scripts/utf8-locale.sh"
+display=
+if [ "$1" = --display ]; then
+  display=${DISPLAY:-}
+  shift
+fi
 prefix=$1
 arch=$2
 shift 2
@@ -19,8 +27,8 @@ else
 fi
 
 export WINEPREFIX="$prefix" WINEARCH="$arch" WINEDEBUG=-all WINELOADER="$loader" ZENTARA_WINE="$loader"
-# No display, no Mono or Gecko installers: the tests are console programs.
-export WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+# No Mono or Gecko installers; a display only for the tests that show windows.
+export WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY="$display"
 unset WAYLAND_DISPLAY
 
 # Tests of one build share the prefix; the first makes it, the others wait for it.
@@ -37,7 +45,7 @@ fi
 
 case "$1" in
   *.exe) "$ZENTARA_WINE" "$@" ;;
-  *) sh "$@" ;;
+  *) bash "$@" ;;
 esac
 status=$?
 wineserver --wait

@@ -1,10 +1,18 @@
-// Plays the file manager for the extension module, through the real system only: finds the
-// module through the registry as registered, loads it, gets its class object, creates the
-// extension, gives it a CF_HDROP data object of the files named on the command line, builds a
-// popup menu, asks for every command string and invokes the command. The program that the
-// command starts must record one line per file; the host checks them.
+// Plays the file manager, through the real system only.
 //
-// Usage: shell_host check RECORD-FILE FILE...   (RECORD-FILE: where the started program writes)
+// For the extension module: finds the module through the registry as registered, loads it, gets
+// its class object, creates the extension, gives it a CF_HDROP data object of the files named on
+// the command line, builds a popup menu, asks for every command string and invokes the command.
+// For the shell verb: reads the registered command, puts each file in place of %1 and starts it.
+//
+// Usage: shell_host check RECORD-FILE FILE...   the module starts a stand-in that records one
+//                                                line per file in RECORD-FILE
+//        shell_host open FILE...                the module starts the desktop program, whose
+//                                                window must open each file
+//        shell_host verb FILE...                the verb's command starts the desktop program on
+//                                                each (read-only) file; a second start on the
+//                                                first file must be refused
+//        shell_host close CAPTION               closes the window with that caption
 //        shell_host register|unregister MODULE  (calls the module's own registration)
 // clang-format off
 #include <windows.h>  // before every other system header
@@ -19,9 +27,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "program_windows.h"
 
 namespace {
 
@@ -206,7 +217,37 @@ std::vector<std::vector<std::string>> ReadRecords(const std::wstring& path, std:
   return records;
 }
 
-int PlayFileManager(const std::wstring& recordPath, const std::vector<std::wstring>& files) {
+// Checks what the command started for the files, in the order of the file list.
+using StartCheck = std::function<void(const std::vector<std::wstring>& files)>;
+
+// The stand-in records one line per start, the last file of the list first.
+StartCheck RecordedStarts(const std::wstring& recordPath) {
+  return [recordPath](const std::vector<std::wstring>& files) {
+    const auto records = ReadRecords(recordPath, files.size());
+    Check(records.size() == files.size(),
+          "one program started per file: " + std::to_string(records.size()));
+    for (std::size_t i = 0; i < records.size() && i < files.size(); ++i) {
+      const std::string expected = Utf8(files[files.size() - 1 - i]);
+      const bool whole = records[i].size() == 2 && records[i][1] == expected;
+      Check(whole, "start " + std::to_string(i + 1) + " has the one argument " + expected);
+    }
+  };
+}
+
+constexpr DWORD kWindowTimeoutMs = 60000;
+
+// Every file has a main window of its own that loaded it; they are closed afterwards.
+void CheckOpenedAndClose(const std::vector<std::wstring>& files) {
+  std::vector<HWND> windows;
+  for (const std::wstring& file : files) {
+    const HWND window = WaitForWindow(LoadedCaption(file), 0, false, kWindowTimeoutMs);
+    Check(window != nullptr, "a window opened " + Utf8(file));
+    if (window != nullptr) windows.push_back(window);
+  }
+  for (const HWND window : windows) Check(CloseWindow(window, kWindowTimeoutMs), "window closed");
+}
+
+int PlayFileManager(const std::vector<std::wstring>& files, const StartCheck& checkStarts) {
   const std::string handler =
       DefaultValue(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\Zentara");
   Check(handler == "{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}", "handler class " + handler);
@@ -277,20 +318,77 @@ int PlayFileManager(const std::wstring& recordPath, const std::vector<std::wstri
   const HRESULT invoked = menu->InvokeCommand(&byOffset);
   Check(invoked == S_OK, "InvokeCommand " + Hex(invoked));
 
-  const auto records = ReadRecords(recordPath, files.size());
-  Check(records.size() == files.size(),
-        "one program started per file: " + std::to_string(records.size()));
-  for (std::size_t i = 0; i < records.size() && i < files.size(); ++i) {
-    const std::string expected = Utf8(files[files.size() - 1 - i]);
-    const bool whole = records[i].size() == 2 && records[i][1] == expected;
-    Check(whole, "start " + std::to_string(i + 1) + " has the one argument " + expected);
-  }
+  checkStarts(files);
 
   menu->Release();
   init->Release();
   Check(data.References() == 1, "the extension released the data object");
   Check(canUnloadNow() == S_OK, "module can unload once everything is released");
   ::FreeLibrary(module);
+  return failures;
+}
+
+// Starts a command line as the file manager does for a verb; the process handle, or none.
+HANDLE Start(std::wstring commandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    return nullptr;
+  }
+  ::CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+int PlayVerb(const std::vector<std::wstring>& files) {
+  std::wstring command(1024, L'\0');
+  LONG size = static_cast<LONG>(command.size() * sizeof(wchar_t));
+  Check(::RegQueryValueW(HKEY_CLASSES_ROOT, L"*\\shell\\Zentara\\command", command.data(), &size) ==
+            ERROR_SUCCESS,
+        "the verb's command is registered");
+  command.resize(command.find(L'\0'));
+  const std::size_t placeholder = command.find(L"\"%1\"");
+  Check(placeholder != std::wstring::npos && command.front() == L'"',
+        "the command is the quoted program and the quoted %1: " + Utf8(command));
+  if (placeholder == std::wstring::npos) return failures;
+
+  std::vector<HANDLE> processes;
+  for (const std::wstring& file : files) {
+    ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    const HANDLE process = Start(std::wstring(command).replace(placeholder + 1, 2, file));
+    Check(process != nullptr, "started on " + Utf8(file));
+    if (process != nullptr) processes.push_back(process);
+  }
+  std::vector<HWND> windows;
+  for (const std::wstring& file : files) {
+    const HWND window = WaitForWindow(LoadedCaption(file), 0, false, kWindowTimeoutMs);
+    Check(window != nullptr, "a window opened " + Utf8(file));
+    if (window != nullptr) windows.push_back(window);
+    Check((::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY) == 0,
+          "the open cleared the read-only attribute");
+  }
+
+  // The first file is open in a window: another instance cannot have it.
+  const HANDLE second = Start(std::wstring(command).replace(placeholder + 1, 2, files.front()));
+  const DWORD secondId = second != nullptr ? ::GetProcessId(second) : 0;
+  Check(WaitForWindow(L"Zentara", secondId, true, kWindowTimeoutMs) != nullptr,
+        "a second instance on an open file shows its message");
+  Check(WaitForWindow(LoadedCaption(files.front()), secondId, false, 0) == nullptr,
+        "the second instance did not load the file");
+  if (second != nullptr) {
+    ::TerminateProcess(second, 0);
+    ::CloseHandle(second);
+  }
+
+  for (const HWND window : windows) Check(CloseWindow(window, kWindowTimeoutMs), "window closed");
+  for (const HANDLE process : processes) {
+    DWORD exitCode = 1;
+    ::WaitForSingleObject(process, kWindowTimeoutMs);
+    ::GetExitCodeProcess(process, &exitCode);
+    Check(exitCode == 0, "the program ended with exit code 0");
+    ::CloseHandle(process);
+  }
   return failures;
 }
 
@@ -312,7 +410,10 @@ int main() {
   int count = 0;
   wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (arguments == nullptr || count < 3) {
-    std::fputs("usage: shell_host check RECORD FILE... | register|unregister MODULE\n", stderr);
+    std::fputs(
+        "usage: shell_host check RECORD FILE... | open FILE... | verb FILE... | close CAPTION | "
+        "register|unregister MODULE\n",
+        stderr);
     return 2;
   }
   const std::wstring mode = arguments[1];
@@ -320,10 +421,20 @@ int main() {
     return CallRegistration(Utf8(arguments[2]).c_str(),
                             mode == L"register" ? "DllRegisterServer" : "DllUnregisterServer");
   }
-  std::vector<std::wstring> files(arguments + 3, arguments + count);
-  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const int result = PlayFileManager(arguments[2], files);
-  ::CoUninitialize();
+  if (mode == L"close") {
+    const HWND window = WaitForWindow(arguments[2], 0, false, kWindowTimeoutMs);
+    return window != nullptr && CloseWindow(window, kWindowTimeoutMs) ? 0 : 1;
+  }
+  int result = 0;
+  if (mode == L"verb") {
+    result = PlayVerb(std::vector<std::wstring>(arguments + 2, arguments + count));
+  } else {
+    const bool recorded = mode == L"check";
+    std::vector<std::wstring> files(arguments + (recorded ? 3 : 2), arguments + count);
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    result = PlayFileManager(files, recorded ? RecordedStarts(arguments[2]) : CheckOpenedAndClose);
+    ::CoUninitialize();
+  }
   std::printf("%d failed\n", result);
   return result == 0 ? 0 : 1;
 }

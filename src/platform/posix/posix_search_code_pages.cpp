@@ -1,0 +1,8 @@
+#include "hexview/text_search.h"
+
+namespace zentara {
+
+// No system code pages here: the fixed tables stand in for them.
+const SearchCodePages& SystemSearchCodePages() { return FixedSearchCodePages(); }
+
+}  // namespace zentara
