@@ -83,8 +83,8 @@ const EditDialogSetup& EditDialogSetupFor(EditDialogMode mode) {
 }
 
 std::optional<UserMessage> RunEditDialog(HexDocument& document, EditDialogMode mode,
-                                         std::string_view text, SearchKind kind,
-                                         SearchState& state, const SearchCodePages& codePages) {
+                                         std::string_view text, SearchKind kind, SearchState& state,
+                                         const SearchCodePages& codePages) {
   switch (mode) {
     case EditDialogMode::JumpToOffset:
       GoToOffset(document, text);

@@ -59,7 +59,7 @@ const EditDialogSetup& EditDialogSetupFor(EditDialogMode mode);
 // is done and the dialog closes, else the message to show with the dialog left open. The go-to
 // errors are thrown as ApplicationError, for the application's error report.
 std::optional<UserMessage> RunEditDialog(HexDocument& document, EditDialogMode mode,
-                                         std::string_view text, SearchKind kind,
-                                         SearchState& state, const SearchCodePages& codePages);
+                                         std::string_view text, SearchKind kind, SearchState& state,
+                                         const SearchCodePages& codePages);
 
 }  // namespace zentara

@@ -37,13 +37,14 @@ KeyContents ReadKey(HKEY root, const std::string& path) {
     BYTE data[1024];
     DWORD dataSize = sizeof data;
     DWORD type = 0;
-    if (::RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) {
+    if (::RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) !=
+        ERROR_SUCCESS) {
       break;
     }
     // A string value holds its text and one terminating NUL.
-    const bool oneNul = type == REG_SZ && dataSize > 0 && data[dataSize - 1] == 0 &&
-                        std::string(reinterpret_cast<char*>(data), dataSize - 1).find('\0') ==
-                            std::string::npos;
+    const bool oneNul =
+        type == REG_SZ && dataSize > 0 && data[dataSize - 1] == 0 &&
+        std::string(reinterpret_cast<char*>(data), dataSize - 1).find('\0') == std::string::npos;
     contents.Values.emplace_back(name, oneNul ? reinterpret_cast<char*>(data) : "<not REG_SZ>");
   }
   for (DWORD i = 0;; ++i) {
@@ -164,7 +165,8 @@ class WindowsShellItemTest : public QObject {
              (Values{{"", ProgramPath()}}));
     QCOMPARE(ReadKey(HKEY_CLASSES_ROOT, kClassKey).Values,
              (Values{{"", "Zentara Shell Extension"}}));
-    const KeyContents server = ReadKey(HKEY_CLASSES_ROOT, std::string(kClassKey) + "\\InProcServer32");
+    const KeyContents server =
+        ReadKey(HKEY_CLASSES_ROOT, std::string(kClassKey) + "\\InProcServer32");
     QCOMPARE(server.Values, (Values{{"", module}, {"ThreadingModel", "Apartment"}}));
     QCOMPARE(ReadKey(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\Zentara").Values,
              (Values{{"", "{4c7e21b9-8a30-4f6d-b215-93e0c5a7d6e2}"}}));

@@ -67,7 +67,8 @@ TEST(HexPattern, TextMustBeEvenCountOfHexDigits) {
 // One search as the dialog runs it; the message text, or "" when found.
 std::string Search(HexDocument& document, std::string_view text, SearchKind kind,
                    SearchState& state) {
-  const std::optional<UserMessage> message = SearchHexView(document, text, kind, state, FixedSearchCodePages());
+  const std::optional<UserMessage> message =
+      SearchHexView(document, text, kind, state, FixedSearchCodePages());
   return message ? message->Text : "";
 }
 
@@ -231,19 +232,20 @@ TEST(EditDialog, OkDoesTheJobOfTheMode) {
   EXPECT_FALSE(RunEditDialog(document, EditDialogMode::JumpToOffset, "0x11",
                              SearchKind::Hexadecimal, state, FixedSearchCodePages()));
   EXPECT_EQ(document.GetCursorPos(), 17u);
-  EXPECT_FALSE(
-      RunEditDialog(document, EditDialogMode::JumpToLine, "1", SearchKind::Hexadecimal, state, FixedSearchCodePages()));
+  EXPECT_FALSE(RunEditDialog(document, EditDialogMode::JumpToLine, "1", SearchKind::Hexadecimal,
+                             state, FixedSearchCodePages()));
   EXPECT_EQ(document.GetCursorPos(), 1u);
   EXPECT_FALSE(state.LastSearchFound);  // go-to leaves the search state alone
-  EXPECT_FALSE(
-      RunEditDialog(document, EditDialogMode::Search, "4D5A", SearchKind::Hexadecimal, state, FixedSearchCodePages()));
+  EXPECT_FALSE(RunEditDialog(document, EditDialogMode::Search, "4D5A", SearchKind::Hexadecimal,
+                             state, FixedSearchCodePages()));
   EXPECT_EQ(document.GetSelStart(), 16u);
-  EXPECT_EQ(
-      RunEditDialog(document, EditDialogMode::Search, "4D5", SearchKind::Hexadecimal, state, FixedSearchCodePages())->Text,
-      "Invalid Hex value.");
-  EXPECT_THROW(
-      RunEditDialog(document, EditDialogMode::JumpToOffset, "18", SearchKind::Hexadecimal, state, FixedSearchCodePages()),
-      ApplicationError);
+  EXPECT_EQ(RunEditDialog(document, EditDialogMode::Search, "4D5", SearchKind::Hexadecimal, state,
+                          FixedSearchCodePages())
+                ->Text,
+            "Invalid Hex value.");
+  EXPECT_THROW(RunEditDialog(document, EditDialogMode::JumpToOffset, "18", SearchKind::Hexadecimal,
+                             state, FixedSearchCodePages()),
+               ApplicationError);
 }
 
 }  // namespace
