@@ -38,6 +38,10 @@ options=(
   -DFEATURE_xml=OFF
   -DFEATURE_vulkan=OFF
   -DFEATURE_direct2d=OFF
+  # Qt 6.4 compiles the DirectWrite 3 font database only together with Direct2D, yet the windows
+  # plugin asks for it whenever DirectWrite 3 is on: without Direct2D it would not link.
+  -DFEATURE_directwrite3=OFF
+  -DFEATURE_jpeg=OFF
   -DFEATURE_tabletevent=OFF
   -DFEATURE_testlib=ON
   -DFEATURE_widgets=ON

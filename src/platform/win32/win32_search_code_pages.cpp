@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string>
+
 #include "hexview/text_search.h"
 
 namespace zentara {
