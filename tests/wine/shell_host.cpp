@@ -12,7 +12,6 @@
 //        shell_host verb FILE...                the verb's command starts the desktop program on
 //                                                each (read-only) file; a second start on the
 //                                                first file must be refused
-//        shell_host close CAPTION               closes the window with that caption
 //        shell_host register|unregister MODULE  (calls the module's own registration)
 // clang-format off
 #include <windows.h>  // before every other system header
@@ -411,7 +410,7 @@ int main() {
   wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (arguments == nullptr || count < 3) {
     std::fputs(
-        "usage: shell_host check RECORD FILE... | open FILE... | verb FILE... | close CAPTION | "
+        "usage: shell_host check RECORD FILE... | open FILE... | verb FILE... | "
         "register|unregister MODULE\n",
         stderr);
     return 2;
@@ -420,10 +419,6 @@ int main() {
   if (mode == L"register" || mode == L"unregister") {
     return CallRegistration(Utf8(arguments[2]).c_str(),
                             mode == L"register" ? "DllRegisterServer" : "DllUnregisterServer");
-  }
-  if (mode == L"close") {
-    const HWND window = WaitForWindow(arguments[2], 0, false, kWindowTimeoutMs);
-    return window != nullptr && CloseWindow(window, kWindowTimeoutMs) ? 0 : 1;
   }
   int result = 0;
   if (mode == L"verb") {
