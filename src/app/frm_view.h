@@ -11,6 +11,7 @@
 #include "app/handler_boundary.h"
 #include "app/header_pages.h"
 #include "app/main_menu.h"
+#include "fields/conversion.h"
 #include "image/byte_source.h"
 #include "image/loaded_image.h"
 #include "image/reader.h"
@@ -126,6 +127,12 @@ class TFrmView final : public QMainWindow {
   void WriteBoxWithReaction(QLineEdit& box, const QString& text);
 
   // Field reactions (frm_view_fields.cpp).
+  // Every box a conversion pass reads and rewrites, in conversion order, with its text and class.
+  struct ConversionTargets {
+    std::vector<QWidget*> Widgets;
+    std::vector<ConversionField> Fields;
+  };
+  ConversionTargets GatherConversionTargets() const;
   void SetFileFlagTicks(std::uint16_t characteristics);
   void SetSectionFlagTicks(SectionPage& page, std::uint32_t characteristics);
   bool HasChangeReaction(const QLineEdit& box) const;
@@ -158,8 +165,6 @@ class TFrmView final : public QMainWindow {
   std::unique_ptr<ContextMenuRegistration> contextMenu_ = SystemContextMenuRegistration();
 
   bool suppressChangeReaction_ = false;
-  bool convertCheckOnly_ = false;
-  bool convertCheckPassed_ = false;
 };
 
 template <typename Handler>

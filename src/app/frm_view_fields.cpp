@@ -31,57 +31,51 @@ std::uint32_t WithBit(std::uint32_t value, std::uint32_t mask, bool set) {
 
 }  // namespace
 
-void TFrmView::MnuHexViewClick() {
+TFrmView::ConversionTargets TFrmView::GatherConversionTargets() const {
   const bool peShown = PeTabShown();
-  std::vector<QWidget*> targets;
-  std::vector<ConversionField> fields;
+  ConversionTargets targets;
   const auto table = HeaderFieldTable();
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (IsPeField(table[i]) && !peShown) continue;
-    targets.push_back(fields_.Widget(i));
-    fields.push_back({fields_.Text(i).toStdString(), table[i].Class, table[i].Validated});
+    targets.Widgets.push_back(fields_.Widget(i));
+    targets.Fields.push_back({fields_.Text(i).toStdString(), table[i].Class, table[i].Validated});
   }
   if (peShown) {
     for (SectionPage* page : sectionPages_) {
       for (FieldEdit* box : page->Boxes) {
-        targets.push_back(box);
-        fields.push_back({WidgetText(*box).toStdString(), kSectionFieldClass, true});
+        targets.Widgets.push_back(box);
+        targets.Fields.push_back({WidgetText(*box).toStdString(), kSectionFieldClass, true});
       }
     }
   }
+  return targets;
+}
 
-  const ConversionResult result = ConvertFields(fields, HexMode(), convertCheckOnly_);
+void TFrmView::MnuHexViewClick() {
+  const ConversionTargets targets = GatherConversionTargets();
+  const ConversionResult result = ConvertFields(targets.Fields, HexMode(), /*checkOnly=*/false);
   if (!result.Passed()) {
     dialogs_.ShowMessage(this, *result.Refusal);
     return;
   }
-  if (convertCheckOnly_) {
-    convertCheckPassed_ = true;
-    return;
-  }
-  for (std::size_t n = 0; n < targets.size(); ++n) {
+  for (std::size_t n = 0; n < targets.Widgets.size(); ++n) {
+    QWidget& target = *targets.Widgets[n];
     const QString text = QString::fromStdString(result.NewTexts[n]);
     // The reactions must not read the new text in the old base. A box whose text stays as it
     // was fires no change, so the flag is raised only for a real rewrite and is always consumed.
-    const auto* edit = qobject_cast<QLineEdit*>(targets[n]);
+    const auto* edit = qobject_cast<QLineEdit*>(&target);
     if (edit && HasChangeReaction(*edit) && edit->text() != text) suppressChangeReaction_ = true;
-    SetWidgetText(*targets[n], text);
+    SetWidgetText(target, text);
   }
   actions_.MnuHexView->setChecked(!HexMode());
 }
 
 bool TFrmView::ConvertCheck() {
-  struct Lower {
-    bool& Flag;
-    ~Lower() { Flag = false; }
-  };
-  {
-    const Lower lowerCheckOnly{convertCheckOnly_};
-    convertCheckOnly_ = true;
-    MnuHexViewClick();
-  }
-  const Lower lowerPassed{convertCheckPassed_};
-  return convertCheckPassed_;
+  const ConversionResult result =
+      ConvertFields(GatherConversionTargets().Fields, HexMode(), /*checkOnly=*/true);
+  if (result.Passed()) return true;
+  dialogs_.ShowMessage(this, *result.Refusal);
+  return false;
 }
 
 void TFrmView::EdCharChange(QLineEdit& box) {
