@@ -46,18 +46,15 @@ int MaxLengthOf(FieldClass fieldClass) {
 // An editable box that shows a header field and is saved back to it.
 FieldSpec HeaderBox(const char* name, const char* caption, FieldPage page, FieldClass fieldClass,
                     HeaderField field) {
-  return {name,
-          caption,
-          page,
-          fieldClass,
-          true,
-          false,
-          false,
-          MaxLengthOf(fieldClass),
-          ValueSource::Header,
-          field,
-          0,
-          true};
+  return {.ControlName = name,
+          .Caption = caption,
+          .Page = page,
+          .Class = fieldClass,
+          .Validated = true,
+          .MaxLength = MaxLengthOf(fieldClass),
+          .Source = ValueSource::Header,
+          .Field = field,
+          .Saved = true};
 }
 
 FieldSpec ReadOnly(FieldSpec fieldSpec) {
@@ -76,16 +73,29 @@ FieldSpec WideHeaderBox(const char* name, const char* caption, HeaderField field
 // A value only the program writes: shown, never validated or saved.
 FieldSpec DerivedLabel(const char* name, const char* caption, FieldPage page, FieldClass fieldClass,
                        ValueSource source, const char* dumpKey) {
-  return {name, caption, page,   fieldClass, false, true, true, 0, source, HeaderField::e_cblp,
-          0,    false,   dumpKey};
+  return {.ControlName = name,
+          .Caption = caption,
+          .Page = page,
+          .Class = fieldClass,
+          .IsLabel = true,
+          .ReadOnly = true,
+          .Source = source,
+          .DumpKey = dumpKey};
 }
 
 // A box of the export or import header rows, bound to data-directory entry 0 or 1.
 FieldSpec DirectoryBox(const char* name, const char* caption, FieldPage page, ValueSource source,
                        std::uint8_t directory, const char* dumpKey) {
-  return {name,      caption, page,           FieldClass::Wide, true,
-          false,     false,   kWideMaxLength, source,           HeaderField::e_cblp,
-          directory, true,    dumpKey};
+  return {.ControlName = name,
+          .Caption = caption,
+          .Page = page,
+          .Class = FieldClass::Wide,
+          .Validated = true,
+          .MaxLength = kWideMaxLength,
+          .Source = source,
+          .Directory = directory,
+          .Saved = true,
+          .DumpKey = dumpKey};
 }
 
 // The export counts are shown and checked, but they belong to the directory, not to the header,
@@ -96,6 +106,18 @@ FieldSpec ExportCountBox(const char* name, const char* caption, ValueSource sour
       ReadOnly(DirectoryBox(name, caption, FieldPage::Export, source, 0, dumpKey));
   fieldSpec.Saved = false;
   return fieldSpec;
+}
+
+// A box of the data-directory dump page: shown for reading, never validated or saved.
+FieldSpec DirectoryDumpBox(std::uint8_t directory, const char* suffix, ValueSource source) {
+  return {.ControlName = std::string("EditDDT") + kDirectoryNames[directory].Prefix + suffix,
+          .Caption = "",
+          .Page = FieldPage::DirectoryDump,
+          .Class = FieldClass::Wide,
+          .ReadOnly = true,
+          .MaxLength = kWideMaxLength,
+          .Source = source,
+          .Directory = directory};
 }
 
 std::vector<FieldSpec> BuildHeaderFieldTable() {
@@ -177,30 +199,25 @@ std::vector<FieldSpec> BuildHeaderFieldTable() {
       DirectoryBox("EditExpVA", "Virtual Address:", Export, ValueSource::DirectoryRva, 0,
                    "VirtualAddress"),
       DirectoryBox("EditExpSize", "Export Size:", Export, ValueSource::DirectorySize, 0, "Size"),
+      ExportCountBox("EditNumFunc", "Number Of Functions:", ValueSource::NumberOfFunctions,
+                     "NumberOfFunctions"),
+      ExportCountBox("EditNumNames", "Number Of Names:", ValueSource::NumberOfNames,
+                     "NumberOfNames"),
+      DerivedLabel("LabelExpFileOffset", "File Offset:", Export, Wide,
+                   ValueSource::ExportFileOffset, "file_offset"),
+      DirectoryBox("EditImpVA", "Virtual Address:", Import, ValueSource::DirectoryRva, 1,
+                   "VirtualAddress"),
+      DirectoryBox("EditImpSize", "Import Size:", Import, ValueSource::DirectorySize, 1, "Size"),
+      DerivedLabel("LabelImpFileOffset", "File Offset:", Import, Wide,
+                   ValueSource::ImportFileOffset, "file_offset"),
   };
-
-  table.push_back(ExportCountBox(
-      "EditNumFunc", "Number Of Functions:", ValueSource::NumberOfFunctions, "NumberOfFunctions"));
-  table.push_back(ExportCountBox("EditNumNames", "Number Of Names:", ValueSource::NumberOfNames,
-                                 "NumberOfNames"));
-  table.push_back(DerivedLabel("LabelExpFileOffset", "File Offset:", Export, Wide,
-                               ValueSource::ExportFileOffset, "file_offset"));
-  table.push_back(DirectoryBox("EditImpVA", "Virtual Address:", Import, ValueSource::DirectoryRva,
-                               1, "VirtualAddress"));
-  table.push_back(
-      DirectoryBox("EditImpSize", "Import Size:", Import, ValueSource::DirectorySize, 1, "Size"));
-  table.push_back(DerivedLabel("LabelImpFileOffset", "File Offset:", Import, Wide,
-                               ValueSource::ImportFileOffset, "file_offset"));
 
   // The dump page: all sixteen addresses, then all sizes, then all file offsets.
   for (auto [suffix, source] : {std::pair{"_RVA", ValueSource::DirectoryRva},
                                 std::pair{"_SIZE", ValueSource::DirectorySize},
                                 std::pair{"_FO", ValueSource::DirectoryFileOffset}}) {
     for (std::uint8_t index = 0; index < kDataDirectoryCount; ++index) {
-      const DataDirectoryName& name = kDirectoryNames[index];
-      table.push_back({std::string("EditDDT") + name.Prefix + suffix, "", DirectoryDump, Wide,
-                       false, false, true, kWideMaxLength, source, HeaderField::e_cblp, index,
-                       false});
+      table.push_back(DirectoryDumpBox(index, suffix, source));
     }
   }
   return table;

@@ -44,16 +44,18 @@ enum class ValueSource : std::uint8_t {
 };
 
 // One header value shown in a box (or, for the derived offsets and the file size, a label).
+// Rows are written with designated initialisers; a member a row leaves out has the value below.
 struct FieldSpec {
   std::string ControlName;
   std::string Caption;  // the caption of its label on the page; empty on the dump page
-  FieldPage Page;
-  FieldClass Class;
-  bool Validated;  // checked before a conversion or a save; only the program writes the rest
-  bool IsLabel;
-  bool ReadOnly;
-  int MaxLength;  // limits typing only
-  ValueSource Source;
+  FieldPage Page = FieldPage::Mz;
+  FieldClass Class = FieldClass::Wide;
+  bool Validated =
+      false;  // checked before a conversion or a save; only the program writes the rest
+  bool IsLabel = false;
+  bool ReadOnly = false;
+  int MaxLength = 0;  // limits typing only
+  ValueSource Source = ValueSource::Header;
   HeaderField Field = HeaderField::e_cblp;  // with ValueSource::Header
   std::uint8_t Directory = 0;               // with the Directory* sources
   bool Saved = false;                       // Save writes it back
