@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return hexMode ? HexDigits(value, MinimumHexDigits(fieldClass)) : LoadDecimalText(value);
   };
   const FieldTexts unedited{
-      [&](const FieldSpec& fieldSpec) {
+      [&](std::size_t row) {
+        const FieldSpec& fieldSpec = HeaderFieldTable()[row];
         return show(LoadedFieldValue(loaded.Image, fieldSpec), fieldSpec.Class);
       },
       [&](std::size_t section, std::size_t box) {
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return show(choices.Next() & mask, FieldClass::Wide);
   };
   const FieldTexts edits{
-      [&](const FieldSpec& fieldSpec) { return edited(unedited.Header(fieldSpec)); },
+      [&](std::size_t row) { return edited(unedited.Header(row)); },
       [&](std::size_t section, std::size_t box) { return edited(unedited.Section(section, box)); }};
   try {
     ApplySave(file, PlanSave(loaded.Image, hasPe, hexMode, edits));

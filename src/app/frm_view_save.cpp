@@ -11,14 +11,10 @@ void TFrmView::MnuSaveClick() {
   if (dialogs_.ShowMessage(this, SaveConfirmation()) != DialogAnswer::Yes) return;
   if (!ConvertCheck()) return;
 
-  const auto table = HeaderFieldTable();
-  const FieldTexts texts{
-      [&](const FieldSpec& fieldSpec) {
-        return fields_.Text(static_cast<std::size_t>(&fieldSpec - table.data())).toStdString();
-      },
-      [&](std::size_t section, std::size_t box) {
-        return WidgetText(*sectionPages_[section]->Boxes[box]).toStdString();
-      }};
+  const FieldTexts texts{[&](std::size_t row) { return fields_.Text(row).toStdString(); },
+                         [&](std::size_t section, std::size_t box) {
+                           return WidgetText(*sectionPages_[section]->Boxes[box]).toStdString();
+                         }};
   // Every field is parsed before the first write; a failure ends the save here, writing nothing.
   const std::vector<FieldWrite> plan = PlanSave(*image_, PeTabShown(), HexMode(), texts);
   dialogs_.ShowMessage(this, ApplySave(*fileStream_, plan));

@@ -83,9 +83,11 @@ class SavePlanner {
 std::vector<FieldWrite> PlanSave(const LoadedImage& image, bool hasPeHeader, bool hexMode,
                                  const FieldTexts& texts) {
   SavePlanner planner(image, hexMode);
-  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+  const auto table = HeaderFieldTable();
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const FieldSpec& fieldSpec = table[row];
     if (!fieldSpec.Saved || (IsPeField(fieldSpec) && !hasPeHeader)) continue;
-    planner.HeaderField(fieldSpec, texts.Header(fieldSpec));
+    planner.HeaderField(fieldSpec, texts.Header(row));
   }
   if (hasPeHeader) {
     const auto sectionFields = SectionFieldTable();

@@ -21,10 +21,10 @@ struct FieldWrite {
   friend bool operator==(const FieldWrite&, const FieldWrite&) = default;
 };
 
-// The current texts of the boxes: a header field by its table row, a section's box by section
-// and box index.
+// The current texts of the boxes: a header field by its row in HeaderFieldTable(), a section's box
+// by section and box index.
 struct FieldTexts {
-  std::function<std::string(const FieldSpec&)> Header;
+  std::function<std::string(std::size_t row)> Header;
   std::function<std::string(std::size_t section, std::size_t box)> Section;
 };
 

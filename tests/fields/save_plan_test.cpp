@@ -29,7 +29,8 @@ class Boxes {
   }
 
   FieldTexts Texts() const {
-    return {[this](const FieldSpec& fieldSpec) {
+    return {[this](std::size_t row) {
+              const FieldSpec& fieldSpec = HeaderFieldTable()[row];
               const auto edit = edits_.find(fieldSpec.ControlName);
               return edit != edits_.end()
                          ? edit->second

@@ -34,8 +34,8 @@ TEST_P(HostileFiles, LoadShowAndSaveUnchanged) {
   if (!KeepsFileOpen(result.Outcome)) return;
   const LoadedImage& image = result.Image;
   const FieldTexts unedited{
-      [&](const FieldSpec& fieldSpec) {
-        return LoadDecimalText(LoadedFieldValue(image, fieldSpec));
+      [&](std::size_t row) {
+        return LoadDecimalText(LoadedFieldValue(image, HeaderFieldTable()[row]));
       },
       [&](std::size_t section, std::size_t box) {
         return LoadDecimalText(image.Sections[section].Value(SectionFieldTable()[box].Field));
