@@ -11,9 +11,8 @@
 namespace zentara {
 namespace {
 
-// Box 2 "Size Of Raw Data:" and box 3 "Pointer To Raw Data:" of a section page.
-constexpr int kSizeOfRawDataBox = 2;
-constexpr int kPointerToRawDataBox = 3;
+constexpr std::size_t kSizeOfRawDataBox = SectionBoxOf(HeaderField::SizeOfRawData);
+constexpr std::size_t kPointerToRawDataBox = SectionBoxOf(HeaderField::PointerToRawData);
 
 // Captions the hex window and shows the block, or tells why it stays closed.
 void OpenHexBlock(Dialogs& dialogs, QWidget* owner, TFrmHex& frmHex, HexBlock block) {

@@ -110,7 +110,7 @@ void TFrmView::BuildSectionPages(const LoadedImage& image) {
     const std::string name = header.Name();
     QString caption = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
     if (image.EntryPointSection == i) caption += QStringLiteral("  *");
-    for (int k = 0; k < kSectionBoxCount; ++k) {
+    for (std::size_t k = 0; k < kSectionBoxCount; ++k) {
       page->Boxes[k]->setText(LoadText(header.Value(fields[k].Field)));
     }
     SetSectionFlagTicks(*page, header.Value(HeaderField::SectionCharacteristics));

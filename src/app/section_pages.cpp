@@ -65,9 +65,9 @@ class SectionTabBar final : public QTabBar {
 SectionPage::SectionPage(QWidget* parent) : QWidget(parent) {
   const QFont pageFont = SectionPageFont();
   const auto fields = SectionFieldTable();
-  for (int k = 0; k < kSectionBoxCount; ++k) {
-    const int top = kFirstRowTop + k * kRowStep;
-    auto* label = new QLabel(QString::fromStdString(fields[k].Caption), this);
+  for (std::size_t k = 0; k < kSectionBoxCount; ++k) {
+    const int top = kFirstRowTop + static_cast<int>(k) * kRowStep;
+    auto* label = new QLabel(QString::fromLatin1(fields[k].Caption), this);
     label->setFont(pageFont);
     SetTextColor(*label, kCaptionColor);
     label->setGeometry(kLabelLeft, top, kLabelWidth, kBoxHeight);
@@ -79,14 +79,15 @@ SectionPage::SectionPage(QWidget* parent) : QWidget(parent) {
 
   auto* group = new QGroupBox(QStringLiteral("C&haracteristics"), this);
   const auto flags = SectionCharacteristicFlags();
-  for (int m = 0; m < kSectionFlagCount; ++m) {
+  for (std::size_t m = 0; m < kSectionFlagCount; ++m) {
     auto* box = new FlagCheckBox(QString::fromLatin1(flags[m].Caption), group);
     box->setFont(pageFont);
     SetTextColor(*box, kFlagColor);
-    box->setGeometry(12, kFlagTop + m * kFlagStep, kGroupWidth - 24, kFlagStep);
+    box->setGeometry(12, kFlagTop + static_cast<int>(m) * kFlagStep, kGroupWidth - 24, kFlagStep);
     Flags[m] = box;
   }
-  group->setGeometry(kGroupLeft, 8, kGroupWidth, kFlagTop + kSectionFlagCount * kFlagStep + 10);
+  group->setGeometry(kGroupLeft, 8, kGroupWidth,
+                     kFlagTop + static_cast<int>(kSectionFlagCount) * kFlagStep + 10);
   setMinimumSize(kGroupLeft + kGroupWidth + 16, group->geometry().bottom() + 12);
 }
 

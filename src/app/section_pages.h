@@ -3,6 +3,9 @@
 #include <QTabWidget>
 #include <array>
 
+#include "fields/characteristics.h"
+#include "fields/field_table.h"
+
 class QLabel;
 
 namespace zentara {
@@ -10,9 +13,9 @@ namespace zentara {
 class FieldEdit;
 class FlagCheckBox;
 
-inline constexpr int kSectionBoxCount = 9;
-inline constexpr int kSectionFlagCount = 13;
-inline constexpr int kSectionCharacteristicsBox = 8;
+inline constexpr std::size_t kSectionBoxCount = SectionFieldTable().size();
+inline constexpr std::size_t kSectionCharacteristicsBox =
+    SectionBoxOf(HeaderField::SectionCharacteristics);
 
 // The page of one section header: nine numeric boxes (in section-table field order) and thirteen
 // characteristics check boxes. Built at load and destroyed on close.

@@ -17,7 +17,7 @@ std::span<const CharacteristicFlag> FileCharacteristicFlags() {
 }
 
 std::span<const CharacteristicFlag> SectionCharacteristicFlags() {
-  static constexpr std::array<CharacteristicFlag, 13> kFlags = {{
+  static constexpr auto kFlags = std::to_array<CharacteristicFlag>({
       {"", "Section can be discarded", 0x02000000},
       {"", "Section is not cachable", 0x04000000},
       {"", "Section is not pageable", 0x08000000},
@@ -31,7 +31,8 @@ std::span<const CharacteristicFlag> SectionCharacteristicFlags() {
       {"", "Section contains comments", 0x00000200},
       {"", "Section contents will not be part of image", 0x00000800},
       {"", "Section contains extended relocations", 0x01000000},
-  }};
+  });
+  static_assert(kFlags.size() == kSectionFlagCount);
   return kFlags;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -16,6 +17,7 @@ struct CharacteristicFlag {
 // The five boxes of the file header's 16-bit Characteristics.
 std::span<const CharacteristicFlag> FileCharacteristicFlags();
 // The thirteen boxes of every section page, in box order.
+inline constexpr std::size_t kSectionFlagCount = 13;
 std::span<const CharacteristicFlag> SectionCharacteristicFlags();
 
 }  // namespace zentara

@@ -250,23 +250,6 @@ std::span<const FieldSpec> HeaderFieldTable() {
   return table;
 }
 
-std::span<const SectionFieldSpec> SectionFieldTable() {
-  using HF = HeaderField;
-  using enum ParseWidth;
-  static const std::array<SectionFieldSpec, 9> table = {{
-      {"Virtual Size:", HF::VirtualSize, Bits64},
-      {"Virtual Address:", HF::VirtualAddress, Bits64},
-      {"Size Of Raw Data:", HF::SizeOfRawData, Bits64},
-      {"Pointer To Raw Data:", HF::PointerToRawData, Bits64},
-      {"Pointer To Relocations:", HF::PointerToRelocations, Bits64},
-      {"Pointer To Line Numbers:", HF::PointerToLinenumbers, Bits64},
-      {"Number Of Relocations:", HF::NumberOfRelocations, Bits32},
-      {"Number Of Line Numbers:", HF::NumberOfLinenumbers, Bits32},
-      {"Characteristics:", HF::SectionCharacteristics, Bits64},
-  }};
-  return table;
-}
-
 const char* DumpName(const FieldSpec& fieldSpec) {
   return fieldSpec.Source == ValueSource::Header ? LayoutOf(fieldSpec.Field).PublishedName
                                                  : fieldSpec.DumpKey;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -72,11 +73,34 @@ std::span<const FieldSpec> HeaderFieldTable();
 
 // The nine numeric boxes of a section page, in box order.
 struct SectionFieldSpec {
-  std::string Caption;
+  const char* Caption;
   HeaderField Field;
   ParseWidth SaveParse;  // the two counts are read in the 32-bit parse when saved
 };
-std::span<const SectionFieldSpec> SectionFieldTable();
+
+namespace detail {
+inline constexpr std::array kSectionFields = std::to_array<SectionFieldSpec>({
+    {"Virtual Size:", HeaderField::VirtualSize, ParseWidth::Bits64},
+    {"Virtual Address:", HeaderField::VirtualAddress, ParseWidth::Bits64},
+    {"Size Of Raw Data:", HeaderField::SizeOfRawData, ParseWidth::Bits64},
+    {"Pointer To Raw Data:", HeaderField::PointerToRawData, ParseWidth::Bits64},
+    {"Pointer To Relocations:", HeaderField::PointerToRelocations, ParseWidth::Bits64},
+    {"Pointer To Line Numbers:", HeaderField::PointerToLinenumbers, ParseWidth::Bits64},
+    {"Number Of Relocations:", HeaderField::NumberOfRelocations, ParseWidth::Bits32},
+    {"Number Of Line Numbers:", HeaderField::NumberOfLinenumbers, ParseWidth::Bits32},
+    {"Characteristics:", HeaderField::SectionCharacteristics, ParseWidth::Bits64},
+});
+}  // namespace detail
+
+constexpr std::span<const SectionFieldSpec> SectionFieldTable() { return detail::kSectionFields; }
+
+// The box of a section page that shows the field. A field without a box does not compile.
+consteval std::size_t SectionBoxOf(HeaderField field) {
+  for (std::size_t box = 0; box < detail::kSectionFields.size(); ++box) {
+    if (detail::kSectionFields[box].Field == field) return box;
+  }
+  throw "no box of a section page shows this field";
+}
 
 inline constexpr FieldClass kSectionFieldClass = FieldClass::Wide;
 inline constexpr int kSectionFieldMaxLength = 10;

@@ -43,9 +43,9 @@ class SavePlanner {
         fieldSpec.Source == ValueSource::DirectorySize) {
       if (fieldSpec.Directory >= image_.Value(HeaderField::NumberOfRvaAndSizes))
         return std::nullopt;
-      const std::uint64_t inHeader = image_.OptionalHeaderReadSize - 128u +
-                                     kDataDirectoryEntrySize * fieldSpec.Directory +
-                                     (fieldSpec.Source == ValueSource::DirectorySize ? 4 : 0);
+      const std::uint64_t inHeader =
+          DataDirectoryOffset(fieldSpec.Directory, image_.IsPe32Plus) +
+          (fieldSpec.Source == ValueSource::DirectorySize ? kDataDirectorySizeOffset : 0);
       if (inHeader + 4 > optionalSize) return std::nullopt;
       return std::pair{optionalHeader + inHeader, std::size_t{4}};
     }

@@ -139,6 +139,7 @@ constexpr FieldPlacement PlacementOf(HeaderField field, bool isPe32Plus) {
 }
 
 // Data-directory entry `index` (VirtualAddress, then Size) inside the optional header.
+inline constexpr std::uint16_t kDataDirectorySizeOffset = 4;
 constexpr std::uint16_t DataDirectoryOffset(std::size_t index, bool isPe32Plus) {
   return static_cast<std::uint16_t>((isPe32Plus ? 112 : 96) + index * kDataDirectoryEntrySize);
 }

@@ -45,7 +45,8 @@ std::uint32_t LoadedImage::SectionHeaderOffset(std::size_t index) const {
 
 DataDirectoryEntry LoadedImage::Directory(std::size_t index) const {
   const std::uint16_t offset = DataDirectoryOffset(index, IsPe32Plus);
-  return {LoadU32(OptionalHeader, offset), LoadU32(OptionalHeader, offset + 4u)};
+  return {LoadU32(OptionalHeader, offset),
+          LoadU32(OptionalHeader, offset + kDataDirectorySizeOffset)};
 }
 
 DataDirectoryEntry LoadedImage::ShownDirectory(std::size_t index) const {
