@@ -60,7 +60,8 @@ QWidget* PageHolding(QWidget* content) {
 
 }  // namespace
 
-TFrmView::TFrmView(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+TFrmView::TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), contextMenu_(contextMenu) {
   setObjectName(QStringLiteral("TFrmView"));
   setWindowTitle(QString::fromLatin1(kApplicationTitle));
   setWindowIcon(QIcon(ApplicationEmblem(64)));
@@ -169,7 +170,7 @@ void TFrmView::FormActivate() {
     });
   }
   // The entry may have been switched from outside since the last activation.
-  actions_.MnuContextMenu->setText(QString::fromStdString(ContextMenuCaption(*contextMenu_)));
+  actions_.MnuContextMenu->setText(QString::fromStdString(ContextMenuCaption(contextMenu_)));
 }
 
 void TFrmView::MnuOpenClick() {

@@ -47,7 +47,9 @@ class TFrmView final : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit TFrmView(Dialogs& dialogs, QWidget* parent = nullptr);
+  // The dialogs show every message and modal window; the registration is the switch behind the
+  // Shell menu. Both outlive the window.
+  TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidget* parent = nullptr);
   ~TFrmView() override;
 
   void AttachSecondaryWindows(const SecondaryWindows& windows) { windows_ = windows; }
@@ -83,11 +85,6 @@ class TFrmView final : public QMainWindow {
 
   // True while the fields show hexadecimal text: the check mark of Convert > Hex.
   bool HexMode() const;
-
-  // The switch behind the Shell menu; the system's own unless a test puts another in.
-  void SetContextMenuRegistration(std::unique_ptr<ContextMenuRegistration> registration) {
-    contextMenu_ = std::move(registration);
-  }
 
   // What the other parts of the window read.
   const LoadedImage* Image() const { return image_ ? &*image_ : nullptr; }
@@ -140,6 +137,7 @@ class TFrmView final : public QMainWindow {
   QLineEdit& EdDateStamp() const;
 
   Dialogs& dialogs_;
+  ContextMenuRegistration& contextMenu_;
   SecondaryWindows windows_;
   MainMenuActions actions_;
   FieldWidgets fields_;
@@ -161,8 +159,6 @@ class TFrmView final : public QMainWindow {
 
   std::unique_ptr<ByteSource> fileStream_;
   std::optional<LoadedImage> image_;
-
-  std::unique_ptr<ContextMenuRegistration> contextMenu_ = SystemContextMenuRegistration();
 
   bool suppressChangeReaction_ = false;
 };

@@ -6,7 +6,7 @@
 namespace zentara {
 
 void TFrmView::MnuContextMenuClick() {
-  const ContextMenuClickResult result = contextMenu_->MnuContextMenuClick();
+  const ContextMenuClickResult result = contextMenu_.MnuContextMenuClick();
   for (const UserMessage& message : result.Messages) dialogs_.ShowMessage(this, message);
   if (result.Caption) actions_.MnuContextMenu->setText(QString::fromStdString(*result.Caption));
 }

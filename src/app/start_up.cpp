@@ -13,8 +13,9 @@ std::optional<QString> PendingCommandLineFile(const QStringList& arguments) {
   return arguments[1];
 }
 
-std::unique_ptr<TFrmView> CreateApplicationWindows(Dialogs& dialogs) {
-  auto view = std::make_unique<TFrmView>(dialogs);
+std::unique_ptr<TFrmView> CreateApplicationWindows(Dialogs& dialogs,
+                                                   ContextMenuRegistration& contextMenu) {
+  auto view = std::make_unique<TFrmView>(dialogs, contextMenu);
   SecondaryWindows windows;
   windows.FrmAbout = new TFrmAbout(view.get());
   auto* frmHex = new TFrmHex(dialogs, view.get());

@@ -16,6 +16,7 @@ class Dialogs;
 std::optional<QString> PendingCommandLineFile(const QStringList& arguments);
 
 // Creates the windows of the program, main window first; the secondary windows belong to it.
-std::unique_ptr<TFrmView> CreateApplicationWindows(Dialogs& dialogs);
+std::unique_ptr<TFrmView> CreateApplicationWindows(Dialogs& dialogs,
+                                                   ContextMenuRegistration& contextMenu);
 
 }  // namespace zentara

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,9 +35,5 @@ class ContextMenuRegistration {
 
 // The caption for the current state, as every activation of the main window sets it.
 std::string ContextMenuCaption(ContextMenuRegistration& registration);
-
-// The registration of the running system, built on the real platform layers: the registry ways
-// on Windows, the freedesktop way elsewhere. Defined by the platform layer.
-std::unique_ptr<ContextMenuRegistration> SystemContextMenuRegistration();
 
 }  // namespace zentara

@@ -17,4 +17,16 @@ class FileSystem {
   virtual bool Delete(const std::string& path) = 0;
 };
 
+// The files of the freedesktop way, which also makes folders, asks whether a file is there and
+// lets the owner run a file.
+class FreedesktopFileSystem : public FileSystem {
+ public:
+  // False when the file is not there or cannot be looked at.
+  virtual bool Exists(const std::string& path) = 0;
+  // Makes the folder and every missing folder above it; true when it is there afterwards.
+  virtual bool CreateFolders(const std::string& path) = 0;
+  // Adds the owner's execute permission to an existing file.
+  virtual bool MakeExecutable(const std::string& path) = 0;
+};
+
 }  // namespace zentara

@@ -1,7 +1,7 @@
 #include "shell/freedesktop_context_menu.h"
 
-#include <fstream>
-#include <system_error>
+#include <cstdint>
+#include <span>
 
 namespace zentara {
 namespace {
@@ -43,24 +43,6 @@ std::string ServiceMenuText(const std::string& programPath) {
          "Name=Open with Zentara\n"
          "Exec=" +
          ExecLine(programPath) + "\n";
-}
-
-bool WriteTextFile(const std::filesystem::path& path, const std::string& text) {
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
-  if (error) return false;
-  std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-  stream.close();
-  return static_cast<bool>(stream);
-}
-
-// File managers run service menus of the user's own folder only when they are executable.
-bool MakeExecutable(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::permissions(path, std::filesystem::perms::owner_exec,
-                               std::filesystem::perm_options::add, error);
-  return !error;
 }
 
 UserMessage FileError(std::string text, const std::filesystem::path& path) {
@@ -109,14 +91,14 @@ std::string DesktopExecArgument(std::string_view argument) {
 }
 
 FreedesktopContextMenuRegistration::FreedesktopContextMenuRegistration(
-    std::filesystem::path dataHome, SystemInfo& system)
-    : system_(system),
+    const std::filesystem::path& dataHome, FreedesktopFileSystem& files, SystemInfo& system)
+    : files_(files),
+      system_(system),
       desktopEntry_(dataHome / "applications" / kEntryFileName),
       serviceMenu_(dataHome / "kio" / "servicemenus" / kEntryFileName) {}
 
 bool FreedesktopContextMenuRegistration::IsContextMenuRegistered() {
-  std::error_code error;
-  return std::filesystem::exists(desktopEntry_, error);
+  return files_.Exists(desktopEntry_.string());
 }
 
 ContextMenuClickResult FreedesktopContextMenuRegistration::MnuContextMenuClick() {
@@ -130,20 +112,27 @@ ContextMenuClickResult FreedesktopContextMenuRegistration::TurnOn() {
     return {{FileError("Unable to create ", desktopEntry_)}, std::nullopt};
   }
   ContextMenuClickResult result{{}, kTurnOffContextMenuCaption};
+  // File managers run service menus of the user's own folder only when they are executable.
   if (!WriteTextFile(serviceMenu_, ServiceMenuText(*programPath)) ||
-      !MakeExecutable(serviceMenu_)) {
+      !files_.MakeExecutable(serviceMenu_.string())) {
     result.Messages.push_back(FileError("Unable to create ", serviceMenu_));
   }
   return result;
 }
 
 ContextMenuClickResult FreedesktopContextMenuRegistration::TurnOff() {
-  std::error_code error;
-  std::filesystem::remove(serviceMenu_, error);
-  if (!std::filesystem::remove(desktopEntry_, error) && IsContextMenuRegistered()) {
+  files_.Delete(serviceMenu_.string());
+  if (!files_.Delete(desktopEntry_.string()) && IsContextMenuRegistered()) {
     return {{FileError("Unable to delete ", desktopEntry_)}, std::nullopt};
   }
   return {{}, kTurnOnContextMenuCaption};
+}
+
+bool FreedesktopContextMenuRegistration::WriteTextFile(const std::filesystem::path& path,
+                                                       const std::string& text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  return files_.CreateFolders(path.parent_path().string()) &&
+         files_.Write(path.string(), std::span(bytes, text.size()));
 }
 
 }  // namespace zentara

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/context_menu_registration.h"
+#include "shell/file_system.h"
 #include "shell/system_info.h"
 
 namespace zentara {
@@ -20,21 +21,23 @@ std::optional<std::filesystem::path> FreedesktopDataHome(std::optional<std::stri
 std::string DesktopExecArgument(std::string_view argument);
 
 // The freedesktop way: a desktop entry that opens executables with the program, and a file
-// manager service-menu entry for all files. Registered means the desktop entry exists.
+// manager service-menu entry for all files, both below dataHome. Registered means the desktop
+// entry exists.
 class FreedesktopContextMenuRegistration final : public ContextMenuRegistration {
  public:
-  FreedesktopContextMenuRegistration(std::filesystem::path dataHome, SystemInfo& system);
+  FreedesktopContextMenuRegistration(const std::filesystem::path& dataHome,
+                                     FreedesktopFileSystem& files, SystemInfo& system);
 
   bool IsContextMenuRegistered() override;
   ContextMenuClickResult MnuContextMenuClick() override;
 
-  const std::filesystem::path& DesktopEntryPath() const { return desktopEntry_; }
-  const std::filesystem::path& ServiceMenuPath() const { return serviceMenu_; }
-
  private:
   ContextMenuClickResult TurnOn();
   ContextMenuClickResult TurnOff();
+  // Writes the text into a file, making its folder first.
+  bool WriteTextFile(const std::filesystem::path& path, const std::string& text);
 
+  FreedesktopFileSystem& files_;
   SystemInfo& system_;
   std::filesystem::path desktopEntry_;
   std::filesystem::path serviceMenu_;

@@ -18,7 +18,12 @@ T& Find(const QObject& root, const char* name) {
 
 }  // namespace
 
-GuiFixture::GuiFixture() : View(CreateApplicationWindows(Dialogs)) { View->show(); }
+GuiFixture::GuiFixture() : GuiFixture(ContextMenu) {}
+
+GuiFixture::GuiFixture(ContextMenuRegistration& contextMenu)
+    : View(CreateApplicationWindows(Dialogs, contextMenu)) {
+  View->show();
+}
 
 GuiFixture::~GuiFixture() = default;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/frm_view.h"
+#include "app/scripted_context_menu.h"
 #include "app/scripted_dialogs.h"
 #include "app/section_pages.h"
 
@@ -20,7 +21,10 @@ namespace zentara::testing {
 // The program's windows with scripted dialogs, and a folder for the crafted files they open.
 class GuiFixture {
  public:
+  // The Shell menu switches ContextMenu.
   GuiFixture();
+  // The Shell menu switches the given registration, which must outlive the fixture.
+  explicit GuiFixture(ContextMenuRegistration& contextMenu);
   ~GuiFixture();
 
   // Writes a crafted file into the fixture's folder and returns its path.
@@ -43,6 +47,7 @@ class GuiFixture {
   void Type(const char* box, const QString& text) { Type(Edit(box), text); }
 
   ScriptedDialogs Dialogs;
+  ScriptedContextMenu ContextMenu;
   std::unique_ptr<TFrmView> View;
 
  private:

@@ -4,10 +4,12 @@
 // clang-format on
 
 #include <QTest>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/gui_fixture.h"
+#include "platform/system_context_menu.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell_layers.h"
 #include "shell/windows_context_menu.h"
@@ -114,8 +116,8 @@ class WindowsShellItemTest : public QObject {
 
   // Wine's 64-bit prefix is x64 Windows: the item takes the verb way and names this program.
   void OnX64TheItemSwitchesTheShellVerb() {
-    GuiFixture gui;
-    gui.View->SetContextMenuRegistration(SystemContextMenuRegistration());
+    const std::unique_ptr<ContextMenuRegistration> registration = SystemContextMenuRegistration();
+    GuiFixture gui(*registration);
     gui.View->FormActivate();
     QCOMPARE(gui.Action("MnuContextMenu").text(), QStringLiteral("Turn On Context Menu"));
 
@@ -144,9 +146,8 @@ class WindowsShellItemTest : public QObject {
     Win32FileSystem files;
     NotX64System system;
     Win32ProgramResources resources;
-    GuiFixture gui;
-    gui.View->SetContextMenuRegistration(std::make_unique<WindowsContextMenuRegistration>(
-        WindowsShellLayers{registry, files, system, resources}));
+    WindowsContextMenuRegistration registration({registry, files, system, resources});
+    GuiFixture gui(registration);
     gui.View->FormActivate();
     QCOMPARE(gui.Action("MnuContextMenu").text(), QStringLiteral("Turn On Context Menu"));
 

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "platform/memory/memory_shell_layers.h"
+#include "platform/posix/posix_shell_layers.h"
+#include "platform/system_context_menu.h"
 
 namespace zentara {
 namespace {
@@ -101,6 +103,107 @@ TEST(FreedesktopDataHome, XdgDataHomeWhenAbsoluteElseHome) {
   EXPECT_EQ(FreedesktopDataHome(std::nullopt, std::nullopt), std::nullopt);
 }
 
+// Every failure of the files, through the in-memory double: which file or folder refuses, what
+// the click shows, the caption it leaves and the entries there afterwards.
+struct FileFailureCase {
+  const char* Name;
+  bool RegisteredBefore;
+  const char* Busy;
+  std::vector<std::string> Messages;
+  std::optional<std::string> Caption;
+  std::vector<std::string> FilesAfter;
+};
+
+constexpr const char* kDataHome = "/home/u/.local/share";
+constexpr const char* kEntry = "/home/u/.local/share/applications/zentara.desktop";
+constexpr const char* kServiceMenu = "/home/u/.local/share/kio/servicemenus/zentara.desktop";
+
+TEST(FreedesktopContextMenu, ReportsEveryFileThatFails) {
+  const std::vector<FileFailureCase> cases = {
+      {"entry folder",
+       false,
+       "/home/u/.local/share/applications",
+       {std::string("Unable to create ") + kEntry},
+       std::nullopt,
+       {}},
+      {"entry", false, kEntry, {std::string("Unable to create ") + kEntry}, std::nullopt, {}},
+      {"service menu folder",
+       false,
+       "/home/u/.local/share/kio/servicemenus",
+       {std::string("Unable to create ") + kServiceMenu},
+       "Turn Off Context Menu",
+       {kEntry}},
+      {"service menu",
+       false,
+       kServiceMenu,
+       {std::string("Unable to create ") + kServiceMenu},
+       "Turn Off Context Menu",
+       {kEntry}},
+      {"entry to delete",
+       true,
+       kEntry,
+       {std::string("Unable to delete ") + kEntry},
+       std::nullopt,
+       {kEntry}},
+      {"service menu to delete", true, kServiceMenu, {}, "Turn On Context Menu", {kServiceMenu}},
+  };
+  for (const FileFailureCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MemoryFileSystem files;
+    MemorySystemInfo system;
+    system.Path = "/opt/zentara/zentara";
+    if (c.RegisteredBefore) {
+      files.Files()[kEntry] = {};
+      files.Files()[kServiceMenu] = {};
+    }
+    files.MakeBusy(c.Busy);
+    FreedesktopContextMenuRegistration registration(kDataHome, files, system);
+    const ContextMenuClickResult result = registration.MnuContextMenuClick();
+    std::vector<UserMessage> expected;
+    for (const std::string& text : c.Messages) {
+      expected.push_back({text, "Error", MessageIcon::Error, MessageButtons::Ok});
+    }
+    EXPECT_EQ(result.Messages, expected);
+    EXPECT_EQ(result.Caption, c.Caption);
+    std::vector<std::string> after;
+    for (const auto& [path, bytes] : files.Files()) after.push_back(path);
+    EXPECT_EQ(after, c.FilesAfter);
+  }
+}
+
+TEST(FreedesktopContextMenu, TheServiceMenuIsMadeExecutable) {
+  MemoryFileSystem files;
+  MemorySystemInfo system;
+  system.Path = "/opt/zentara/zentara";
+  FreedesktopContextMenuRegistration registration(kDataHome, files, system);
+  registration.MnuContextMenuClick();
+  EXPECT_TRUE(files.IsExecutable(kServiceMenu));
+  EXPECT_FALSE(files.IsExecutable(kEntry));
+}
+
+// Sets an environment variable for the scope and puts back what it held.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* previous = std::getenv(name)) previous_ = previous;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (previous_) {
+      ::setenv(name_, previous_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+// The freedesktop way on real files in a folder of its own.
 class FreedesktopContextMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,11 +220,12 @@ class FreedesktopContextMenuTest : public ::testing::Test {
   }
 
   std::filesystem::path dataHome_;
+  PosixFileSystem files_;
   MemorySystemInfo system_;
 };
 
 TEST_F(FreedesktopContextMenuTest, SwitchesTheDesktopAndServiceMenuEntries) {
-  FreedesktopContextMenuRegistration registration(dataHome_, system_);
+  FreedesktopContextMenuRegistration registration(dataHome_, files_, system_);
   EXPECT_EQ(ContextMenuCaption(registration), "Turn On Context Menu");
 
   const ContextMenuClickResult on = registration.MnuContextMenuClick();
@@ -154,7 +258,7 @@ TEST_F(FreedesktopContextMenuTest, SwitchesTheDesktopAndServiceMenuEntries) {
 
 TEST_F(FreedesktopContextMenuTest, WithoutProgramPathNothingHappens) {
   system_.Path.reset();
-  FreedesktopContextMenuRegistration registration(dataHome_, system_);
+  FreedesktopContextMenuRegistration registration(dataHome_, files_, system_);
   const ContextMenuClickResult result = registration.MnuContextMenuClick();
   EXPECT_THAT(result.Messages, IsEmpty());
   EXPECT_EQ(result.Caption, std::nullopt);
@@ -163,7 +267,7 @@ TEST_F(FreedesktopContextMenuTest, WithoutProgramPathNothingHappens) {
 
 TEST_F(FreedesktopContextMenuTest, ReportsAnEntryItCannotCreate) {
   std::ofstream(dataHome_ / "applications") << "a file where the folder belongs";
-  FreedesktopContextMenuRegistration registration(dataHome_, system_);
+  FreedesktopContextMenuRegistration registration(dataHome_, files_, system_);
   const ContextMenuClickResult result = registration.MnuContextMenuClick();
   const std::string entryPath = (dataHome_ / "applications" / "zentara.desktop").string();
   EXPECT_THAT(result.Messages, ElementsAre(UserMessage{"Unable to create " + entryPath, "Error",
@@ -173,10 +277,7 @@ TEST_F(FreedesktopContextMenuTest, ReportsAnEntryItCannotCreate) {
 }
 
 TEST_F(FreedesktopContextMenuTest, SystemRegistrationFollowsXdgDataHome) {
-  const char* previous = std::getenv("XDG_DATA_HOME");
-  const std::optional<std::string> saved =
-      previous ? std::optional<std::string>(previous) : std::nullopt;
-  ::setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
+  const ScopedEnvironment dataHome("XDG_DATA_HOME", dataHome_.string());
   const auto registration = SystemContextMenuRegistration();
   EXPECT_EQ(registration->MnuContextMenuClick().Caption, "Turn Off Context Menu");
   const std::string entry = ReadFile(dataHome_ / "applications" / "zentara.desktop");
@@ -184,11 +285,6 @@ TEST_F(FreedesktopContextMenuTest, SystemRegistrationFollowsXdgDataHome) {
   ASSERT_EQ(exec.size(), 2u);
   EXPECT_EQ(std::filesystem::path(exec[0]), std::filesystem::canonical("/proc/self/exe"));
   EXPECT_EQ(registration->MnuContextMenuClick().Caption, "Turn On Context Menu");
-  if (saved) {
-    ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-  } else {
-    ::unsetenv("XDG_DATA_HOME");
-  }
 }
 
 }  // namespace

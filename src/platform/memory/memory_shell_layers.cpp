@@ -25,6 +25,26 @@ bool MemoryFileSystem::Write(const std::string& path, std::span<const std::uint8
 bool MemoryFileSystem::Delete(const std::string& path) {
   const bool succeeded = !busy_.contains(path) && files_.erase(path) == 1;
   Record("DeleteFile " + path + (succeeded ? "" : " -> failed"));
+  if (succeeded) executable_.erase(path);
+  return succeeded;
+}
+
+bool MemoryFileSystem::Exists(const std::string& path) {
+  const bool exists = files_.contains(path);
+  Record("Exists " + path + (exists ? "" : " -> no"));
+  return exists;
+}
+
+bool MemoryFileSystem::CreateFolders(const std::string& path) {
+  const bool succeeded = !busy_.contains(path);
+  Record("CreateFolders " + path + (succeeded ? "" : " -> failed"));
+  return succeeded;
+}
+
+bool MemoryFileSystem::MakeExecutable(const std::string& path) {
+  const bool succeeded = !busy_.contains(path) && files_.contains(path);
+  Record("MakeExecutable " + path + (succeeded ? "" : " -> failed"));
+  if (succeeded) executable_.insert(path);
   return succeeded;
 }
 

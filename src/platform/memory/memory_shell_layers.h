@@ -14,21 +14,27 @@ namespace zentara {
 
 // Each double records every call in order, and also appends it to journal when one is given.
 
-// Files held in memory for tests; paths are compared exactly.
-class MemoryFileSystem final : public FileSystem {
+// Files held in memory for tests; paths are compared exactly. Every folder can be made.
+class MemoryFileSystem final : public FreedesktopFileSystem {
  public:
   explicit MemoryFileSystem(std::vector<std::string>* journal = nullptr) : journal_(journal) {}
 
   bool Write(const std::string& path, std::span<const std::uint8_t> bytes) override;
   bool Delete(const std::string& path) override;
+  bool Exists(const std::string& path) override;
+  bool CreateFolders(const std::string& path) override;
+  bool MakeExecutable(const std::string& path) override;
 
-  // The file cannot be created or deleted, as when another process holds it open.
+  // The file or folder cannot be created, changed or deleted, as when another process holds it
+  // open or the user lacks the rights.
   void MakeBusy(const std::string& path) { busy_.insert(path); }
   std::map<std::string, std::vector<std::uint8_t>>& Files() { return files_; }
+  bool IsExecutable(const std::string& path) const { return executable_.contains(path); }
   const std::vector<std::string>& Calls() const { return calls_; }
 
  private:
   std::map<std::string, std::vector<std::uint8_t>> files_;
+  std::set<std::string> executable_;
   std::set<std::string> busy_;
   void Record(std::string call);
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/posix/posix_shell_layers.h"
+#include "platform/system_context_menu.h"
 #include "shell/freedesktop_context_menu.h"
 
 namespace zentara {
@@ -22,26 +24,14 @@ std::optional<std::string> HomeFolder() {
   return std::string(user->pw_dir);
 }
 
-class PosixSystemInfo final : public SystemInfo {
- public:
-  bool HasFunction(std::string_view, std::string_view) override { return false; }
-  std::uint16_t NativeProcessorArchitecture() override { return 0; }
-  std::optional<std::string> ProgramPath() override {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::nullopt;
-    return path.string();
-  }
-};
-
-// The freedesktop way with the real program path; without any home folder it writes below the
-// current folder's ".local/share" rather than anywhere outside the user's reach.
+// The freedesktop way with the real files and program path; without any home folder it writes
+// below the current folder's ".local/share" rather than anywhere outside the user's reach.
 class PosixContextMenuRegistration final : public ContextMenuRegistration {
  public:
   PosixContextMenuRegistration()
       : registration_(FreedesktopDataHome(Environment("XDG_DATA_HOME"), HomeFolder())
                           .value_or(std::filesystem::path(".local") / "share"),
-                      system_) {}
+                      files_, system_) {}
 
   bool IsContextMenuRegistered() override { return registration_.IsContextMenuRegistered(); }
   ContextMenuClickResult MnuContextMenuClick() override {
@@ -49,6 +39,7 @@ class PosixContextMenuRegistration final : public ContextMenuRegistration {
   }
 
  private:
+  PosixFileSystem files_;
   PosixSystemInfo system_;
   FreedesktopContextMenuRegistration registration_;
 };

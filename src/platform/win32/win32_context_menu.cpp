@@ -1,3 +1,4 @@
+#include "platform/system_context_menu.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell_layers.h"
 #include "shell/windows_context_menu.h"
