@@ -100,8 +100,7 @@ class TextDump {
           PlacementOf(fieldSpec.Field, image_.IsPe32Plus).Width == 0) {
         continue;  // Base Of Data is hidden for PE32+
       }
-      Row(fieldSpec.Caption,
-          HexDigits(LoadedFieldValue(image_, fieldSpec), MinimumHexDigits(fieldSpec.Class)),
+      Row(fieldSpec.Caption, FreshLoadText(LoadedFieldValue(image_, fieldSpec), fieldSpec.Class),
           NoteFor(fieldSpec));
     }
   }
@@ -110,11 +109,11 @@ class TextDump {
     out_ += "\n[Data Directory Table Dump]\n";
     Row("", "RVA        Size       File Offset");
     const auto names = DataDirectoryNames();
+    const auto shown = [](std::uint64_t value) { return FreshLoadText(value, FieldClass::Wide); };
     for (std::size_t index = 0; index < names.size(); ++index) {
       const DataDirectoryEntry entry = image_.ShownDirectory(index);
-      Row(names[index].RowLabel, HexDigits(entry.VirtualAddress, 8) + "   " +
-                                     HexDigits(entry.Size, 8) + "   " +
-                                     HexDigits(image_.DirectoryFileOffsets[index], 8));
+      Row(names[index].RowLabel, shown(entry.VirtualAddress) + "   " + shown(entry.Size) + "   " +
+                                     shown(image_.DirectoryFileOffsets[index]));
     }
     const std::string managed = ManagedCodeLabel(image_);
     if (!managed.empty()) out_ += "  " + managed + "\n";
@@ -130,7 +129,7 @@ class TextDump {
       line +=
           ExportCellText(row, ExportColumn::EntryPointRva) + "  " + HexDigits(row.FileOffset, 8);
       if (row.Name) line += "  " + Latin1ToUtf8(*row.Name);
-      if (row.Forwarder) line += "  Forwarder -> " + Latin1ToUtf8(*row.Forwarder);
+      if (row.Forwarder) line += Latin1ToUtf8(ForwarderText(*row.Forwarder));
       out_ += line + "\n";
       chunks_.Pass();
     });
@@ -169,7 +168,7 @@ class TextDump {
               (image_.EntryPointSection == i ? "  *" : "") + "\n";
       for (const SectionFieldSpec& field : SectionFieldTable()) {
         const std::uint32_t value = header.Value(field.Field);
-        Row(field.Caption, HexDigits(value, MinimumHexDigits(kSectionFieldClass)),
+        Row(field.Caption, FreshLoadText(value, kSectionFieldClass),
             field.Field == HeaderField::SectionCharacteristics
                 ? TickedFlags(SectionCharacteristicFlags(), value)
                 : "");

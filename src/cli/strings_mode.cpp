@@ -79,15 +79,15 @@ HexBlock ReadRequestedBlock(const ByteSource& file, const LoadedImage& image,
                             const StringsRequest& request) {
   constexpr bool kHexMode = true;
   if (!request.Section) {
-    return ReadEntryPointBlock(file, HexFieldText(image.EntryPointFileOffset, FieldClass::Wide),
+    return ReadEntryPointBlock(file, FreshLoadText(image.EntryPointFileOffset, FieldClass::Wide),
                                kHexMode);
   }
   const SectionHeader& section = image.Sections[*request.Section - 1];
   return ReadSectionBodyBlock(
       file,
       {true, section.Name(),
-       HexFieldText(section.Value(HeaderField::SizeOfRawData), kSectionFieldClass),
-       HexFieldText(section.Value(HeaderField::PointerToRawData), kSectionFieldClass), kHexMode});
+       FreshLoadText(section.Value(HeaderField::SizeOfRawData), kSectionFieldClass),
+       FreshLoadText(section.Value(HeaderField::PointerToRawData), kSectionFieldClass), kHexMode});
 }
 
 // As the application's error report shows an error: a full stop added when the text lacks one.

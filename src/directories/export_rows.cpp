@@ -24,8 +24,6 @@ constexpr std::uint32_t kOrdinalSlotSize = 2;
 constexpr std::uint32_t kNamedIndexLimit = 0xFFFF;
 constexpr std::uint32_t kNoName = std::numeric_limits<std::uint32_t>::max();
 
-constexpr const char* kForwarderSeparator = "  Forwarder -> ";
-
 // The directory copy as the list reads it: Size bytes starting at the directory's RVA, of which
 // the bytes the file supplied are held and the rest read as zero. Nothing outside is ever read.
 class DirectoryCopy {
@@ -210,13 +208,17 @@ std::string ExportCellText(const ExportRow& row, ExportColumn column) {
       return HexDigits(row.Rva, 8);
     case ExportColumn::EntryPointFileOffset: {
       std::string text = HexDigits(row.FileOffset, 8);
-      if (row.Forwarder) text.append(kForwarderSeparator).append(*row.Forwarder);
+      if (row.Forwarder) text += ForwarderText(*row.Forwarder);
       return text;
     }
     case ExportColumn::Ordinal:
       return HexDigits(row.Ordinal, 4);
   }
   return {};
+}
+
+std::string ForwarderText(std::string_view forwarder) {
+  return "  Forwarder -> " + std::string(forwarder);
 }
 
 }  // namespace zentara

@@ -70,4 +70,8 @@ std::optional<ExportList> TakeExportList(LoadedImage& image);
 // least 4 for the ordinal; names and forwarders as the file's bytes.
 std::string ExportCellText(const ExportRow& row, ExportColumn column);
 
+// What follows the file offset of an entry that forwards: "  Forwarder -> " and the forwarder's
+// bytes.
+std::string ForwarderText(std::string_view forwarder);
+
 }  // namespace zentara

@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "fields/hex_digits.h"
 #include "image/user_message.h"
 
 namespace zentara {
 namespace {
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Accumulates digits of `base` into an unsigned value no greater than `limit`; fails on an empty
 // run, a foreign character or overflow.
@@ -54,10 +48,9 @@ bool ConsumeHexPrefix(std::string_view& text, ParseWidth width) {
 std::string LoadDecimalText(std::uint64_t value) { return std::to_string(value); }
 
 std::string HexDigits(std::uint64_t value, int minimumDigits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
   do {
-    text.push_back(kDigits[value & 0xF]);
+    text.push_back(kUpperHexDigits[value & 0xF]);
     value >>= 4;
   } while (value != 0);
   if (static_cast<int>(text.size()) < minimumDigits) text.resize(minimumDigits, '0');
@@ -73,6 +66,11 @@ std::string HexFieldText(std::int64_t value, FieldClass fieldClass) {
 }
 
 std::string DecimalFieldText(std::int64_t value) { return std::to_string(value); }
+
+std::string FreshLoadText(std::uint64_t value, FieldClass fieldClass) {
+  // The pass reads the decimal text back as the same 64 bits, from the top bit up as negative.
+  return HexFieldText(static_cast<std::int64_t>(value), fieldClass);
+}
 
 bool IsDecimalText(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), IsDecimalDigit);
@@ -90,8 +88,8 @@ std::optional<std::int64_t> TryParseFieldText(std::string_view text, ParseWidth 
   while (rest.starts_with(' ')) rest.remove_prefix(1);
 
   const bool wide = width == ParseWidth::Bits64;
-  const std::uint64_t hexLimit = wide ? std::numeric_limits<std::uint64_t>::max()
-                                      : std::numeric_limits<std::uint32_t>::max();
+  const std::uint64_t hexLimit =
+      wide ? std::numeric_limits<std::uint64_t>::max() : std::numeric_limits<std::uint32_t>::max();
 
   if (wide && (rest.starts_with('-') || rest.starts_with('+'))) {
     std::string_view afterSign = rest.substr(1);
@@ -116,8 +114,8 @@ std::optional<std::int64_t> TryParseFieldText(std::string_view text, ParseWidth 
     negative = rest[0] == '-';
     rest.remove_prefix(1);
   }
-  const std::uint64_t positiveLimit = wide ? std::numeric_limits<std::int64_t>::max()
-                                           : std::numeric_limits<std::int32_t>::max();
+  const std::uint64_t positiveLimit =
+      wide ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int32_t>::max();
   // A minus sign reaches one further; unsigned 64-bit text, as the reader writes PE32+ values,
   // reaches the whole unsigned range.
   std::uint64_t limit = positiveLimit;

@@ -20,6 +20,11 @@ std::string HexDigits(std::uint64_t value, int minimumDigits);
 std::string HexFieldText(std::int64_t value, FieldClass fieldClass);
 std::string DecimalFieldText(std::int64_t value);
 
+// The text a field shows once a file is loaded: the reader's decimal text as the load's
+// conversion pass switches it to hexadecimal. The window gets it by that pass, the dump tool
+// and the strings mode by this function.
+std::string FreshLoadText(std::uint64_t value, FieldClass fieldClass);
+
 // At least one character, every one a decimal digit (no sign, no blank).
 bool IsDecimalText(std::string_view text);
 // At least one character, every one a hexadecimal digit of either case (no "0x").

@@ -2,19 +2,11 @@
 
 #include "fields/conversion.h"
 #include "fields/field_text.h"
+#include "fields/hex_digits.h"
 #include "hexview/byte_find.h"
 #include "hexview/text_search.h"
 
 namespace zentara {
-namespace {
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
-}  // namespace
 
 std::int32_t ParseGoToNumber(std::string_view text) {
   return static_cast<std::int32_t>(ParseFieldText(text, ParseWidth::Bits32, false));

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "fields/hex_digits.h"
 #include "image/user_message.h"
 
 namespace zentara {
 namespace {
-
-constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 
 std::string Digits(std::uint64_t value, unsigned base) {
   std::string digits;

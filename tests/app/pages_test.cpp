@@ -11,6 +11,8 @@
 #include "app/field_edit.h"
 #include "app/gui_fixture.h"
 #include "fields/field_table.h"
+#include "fields/field_text.h"
+#include "image/reader.h"
 #include "support/pe_builder.h"
 
 namespace zentara::testing {
@@ -131,6 +133,33 @@ class PagesTest : public QObject {
     QVERIFY(!gui.Edit("EditNumFunc").isEnabled());
     QVERIFY(!gui.Edit("EditNumNames").isEnabled());
     QVERIFY(gui.Edit("EditDDTEXP_RVA").isReadOnly());
+  }
+
+  // The dump tool writes FreshLoadText for every value; the window must show the same texts.
+  void EveryBoxShowsTheFreshLoadText() {
+    const std::vector<std::uint8_t> files[] = {
+        Pe32Image().Build(),
+        Pe32PlusImage().ImageBase(0xFFFF800000000000ULL).Build(),  // from the top bit up
+    };
+    for (const std::vector<std::uint8_t>& bytes : files) {
+      MemoryByteSource source(bytes);
+      const LoadedImage image = ReadImage(source).Image;
+      GuiFixture gui;
+      gui.OpenBytes(bytes);
+      for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+        const char* name = fieldSpec.ControlName.c_str();
+        const QString shown = fieldSpec.IsLabel ? gui.Label(name).text() : gui.Edit(name).text();
+        QCOMPARE(shown.toStdString(),
+                 FreshLoadText(LoadedFieldValue(image, fieldSpec), fieldSpec.Class));
+      }
+      for (std::size_t section = 0; section < image.SectionCount; ++section) {
+        for (std::size_t box = 0; box < kSectionBoxCount; ++box) {
+          const std::uint32_t value = image.Sections[section].Value(SectionFieldTable()[box].Field);
+          QCOMPARE(gui.View->Section(static_cast<int>(section)).Boxes[box]->text().toStdString(),
+                   FreshLoadText(value, kSectionFieldClass));
+        }
+      }
+    }
   }
 
   void TypingStopsAtTheLimitButProgramTextShowsWhole() {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "fields/field_text.h"
+
 namespace zentara {
 namespace {
 
@@ -41,6 +43,36 @@ TEST(ConversionPass, ConvertsEachClassBothWays) {
     const ConversionResult toDecimal = ConvertFields(hex, true, false);
     ASSERT_TRUE(toDecimal.Passed()) << c.Hex;
     EXPECT_EQ(toDecimal.NewTexts, std::vector<std::string>{c.BackToDecimal});
+  }
+}
+
+// The window gets its texts from the load's pass over the reader's decimal text, the dump tool
+// from FreshLoadText: both agree on every value a field of each class holds.
+TEST(ConversionPass, TheLoadPassMakesTheFreshLoadText) {
+  struct LoadedValue {
+    FieldClass Class;
+    std::uint64_t Value;
+  };
+  const std::vector<LoadedValue> cases = {
+      {Byte8, 0},
+      {Byte8, 0xFF},
+      {Word16, 0x14C},
+      {Word16, 0xFFFF},
+      {FileSize, 0},
+      {FileSize, 0xB2D05E00},
+      {FileSize, 0x100000000},
+      {Wide, 0},
+      {Wide, 0xFFFFFFFF},
+      {Wide, 0x140000000},
+      {Wide, 0x7FFFFFFFFFFFFFFF},
+      {Wide, 0x8000000000000000},
+      {Wide, 0xFFFFFFFFFFFFFFFF},
+  };
+  for (const LoadedValue& c : cases) {
+    const std::vector<ConversionField> loaded = {{LoadDecimalText(c.Value), c.Class, true}};
+    const ConversionResult pass = ConvertFields(loaded, false, false);
+    ASSERT_TRUE(pass.Passed()) << c.Value;
+    EXPECT_EQ(pass.NewTexts, std::vector<std::string>{FreshLoadText(c.Value, c.Class)}) << c.Value;
   }
 }
 
