@@ -1,5 +1,4 @@
 #include <QAbstractItemModelTester>
-#include <QFile>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -134,14 +133,14 @@ struct ImportFixture {
   }
 };
 
-// Writes into a file that the window holds open, as another program could.
-void Overwrite(const QString& path, std::uint64_t offset, std::uint32_t value) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::ReadWrite));
-  QVERIFY(file.seek(static_cast<qint64>(offset)));
-  const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
-                         static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
-  QCOMPARE(file.write(bytes, 4), qint64{4});
+// Changes the file under the lists, which read it afresh. Through the window's own handle: on
+// Windows the open shares the file with no other program.
+void Overwrite(const GuiFixture& gui, std::uint64_t offset, std::uint32_t value) {
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value),
+                                 static_cast<std::uint8_t>(value >> 8),
+                                 static_cast<std::uint8_t>(value >> 16),
+                                 static_cast<std::uint8_t>(value >> 24)};
+  QVERIFY(gui.View->FileStream()->WriteAt(offset, bytes));
 }
 
 class DirectoryListsTest : public QObject {
@@ -296,7 +295,7 @@ class DirectoryListsTest : public QObject {
     ClickModule(gui, 2);
     QCOMPARE(Cell(gui, "ListViewImp1", 2, 1), QStringLiteral("0003"));
 
-    Overwrite(path, imports.LookupEntry(2, 1), 0);
+    Overwrite(gui, imports.LookupEntry(2, 1), 0);
     ClickModule(gui, 0);
     ClickModule(gui, 2);
     QCOMPARE(Rows(gui, "ListViewImp2"), QStringList({"RegOpenKeyA|0003"}));
@@ -309,7 +308,7 @@ class DirectoryListsTest : public QObject {
     ImportFixture imports;
     const QString path = gui.WriteFile(imports.Pe.Build());
     gui.Open(path);
-    Overwrite(path, imports.LookupEntry(2, 2), 0x7FFFFFF0);
+    Overwrite(gui, imports.LookupEntry(2, 2), 0x7FFFFFF0);
     ShowImportPage(gui);
     ClickModule(gui, 1);
     ClickModule(gui, 2);

@@ -194,6 +194,9 @@ class HexViewTest : public QObject {
 
   // The lock is only advisory: another program may cut the file while the view shows it.
   void AFileCutShortWhileShownShowsWhatTheFileStillHolds() {
+#ifdef Q_OS_WIN
+    QSKIP("On Windows no other program can cut short a file that the window holds open");
+#endif
     HexGui gui;
     const QString path = gui.WriteFile(Image().Build());
     gui.Open(path);

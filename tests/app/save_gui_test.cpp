@@ -9,7 +9,14 @@
 namespace zentara::testing {
 namespace {
 
-std::vector<std::uint8_t> ReadBack(const QString& path) {
+// The file's bytes as they are now. While the window holds the file, they are read through its
+// handle: on Windows the open shares the file with nobody, not even the test.
+std::vector<std::uint8_t> ReadBack(const GuiFixture& gui, const QString& path) {
+  if (const ByteSource* open = gui.View->FileStream()) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(open->Size()));
+    bytes.resize(open->ReadAt(0, bytes));
+    return bytes;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = file.readAll();
@@ -37,7 +44,7 @@ class SaveGuiTest : public QObject {
     gui.Trigger("MnuSave");
     QCOMPARE(gui.Dialogs.Messages(), std::vector<UserMessage>{SaveConfirmation()});
     QCOMPARE(gui.Dialogs.Shown[0].Owner, gui.View.get());
-    QVERIFY(ReadBack(path) == original);
+    QVERIFY(ReadBack(gui, path) == original);
   }
 
   void EditsLandInBothModesAndTheBoxesStay() {
@@ -62,7 +69,7 @@ class SaveGuiTest : public QObject {
       const std::size_t optional = pe.OptionalHeaderPosition();
       expected[optional + 2] = 0x2C;
       expected[optional + 24] = 0x01;
-      QVERIFY(ReadBack(path) == expected);
+      QVERIFY(ReadBack(gui, path) == expected);
       QCOMPARE(gui.Edit("EdLastPage").text(), decimal ? QStringLiteral("70000") : QStringLiteral("11170"));
       QCOMPARE(gui.Action("MnuHexView").isChecked(), !decimal);
     }
@@ -80,7 +87,7 @@ class SaveGuiTest : public QObject {
     gui.Trigger("MnuSave");
     const UserMessage invalid = PlainMessage("Invalid Integer value.");
     QCOMPARE(gui.Dialogs.Messages(), (std::vector<UserMessage>{SaveConfirmation(), invalid}));
-    QVERIFY(ReadBack(path) == original);
+    QVERIFY(ReadBack(gui, path) == original);
 
     // A value the character check lets through but the parse cannot take: refused before the
     // first write too, through the error report.
@@ -92,7 +99,7 @@ class SaveGuiTest : public QObject {
     QCOMPARE(gui.Dialogs.Messages().back().Icon, MessageIcon::Error);
     QCOMPARE(gui.Dialogs.Messages().back().Text,
              std::string("'99999999999999999999' is not a valid integer value."));
-    QVERIFY(ReadBack(path) == original);
+    QVERIFY(ReadBack(gui, path) == original);
   }
 
   void MzOnlyFilesWriteTheMzGroup() {
@@ -110,7 +117,7 @@ class SaveGuiTest : public QObject {
     std::vector<std::uint8_t> expected = original;
     expected[22] = 0x02;
     expected[23] = 0x01;
-    QVERIFY(ReadBack(path) == expected);
+    QVERIFY(ReadBack(gui, path) == expected);
   }
 
   void DisabledWhileThePeHeaderOverlapsTheMzHeader() {
