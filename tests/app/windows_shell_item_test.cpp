@@ -161,7 +161,7 @@ class WindowsShellItemTest : public QObject {
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
     written.close();
-    QVERIFY(std::equal(bytes.begin(), bytes.end(), carried->begin(), carried->end()));
+    QVERIFY(std::vector<std::uint8_t>(bytes.begin(), bytes.end()) == *carried);
     QCOMPARE(ReadKey(HKEY_LOCAL_MACHINE, "Software\\Zentara").Values,
              (Values{{"", ProgramPath()}}));
     QCOMPARE(ReadKey(HKEY_CLASSES_ROOT, kClassKey).Values,
