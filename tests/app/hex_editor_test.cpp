@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -163,9 +164,10 @@ class HexEditorTest : public QObject {
     QCOMPARE(shown, QStringLiteral("StringsProgress"));
     QVERIFY(lines && *lines == expected);
 
+    // The user's Cancel button, which counts however soon the scan ends afterwards.
     QTimer::singleShot(0, [] {
       if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
-        progress->cancel();
+        progress->findChild<QPushButton*>()->click();
       }
     });
     QCOMPARE(
