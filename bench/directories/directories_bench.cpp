@@ -16,8 +16,9 @@ namespace {
 void ExportList(benchmark::State& state, std::uint32_t functions, std::uint32_t names) {
   const LoadedImage image = ReadImage(MemoryByteSource(bench::ExportDll(functions, names))).Image;
   for (auto _ : state) {
-    const zentara::ExportList list = BuildExportList(image);
-    benchmark::DoNotOptimize(list.Rows.data());
+    std::vector<ExportRow> rows;
+    VisitExportRows(image, [&](const ExportRow& row) { rows.push_back(row); });
+    benchmark::DoNotOptimize(rows.data());
   }
   state.SetItemsProcessed(state.iterations() * functions);
 }

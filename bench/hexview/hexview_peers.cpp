@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     };
     const bool ascii = std::string_view(argv[2]) == "ascii";
     const auto start = std::chrono::steady_clock::now();
-    ascii ? zentara::ExtractAsciiStrings(block, toStdout)
-          : zentara::ExtractUtf16Strings(block, toStdout);
+    zentara::ExtractStrings(
+        block, ascii ? zentara::StringsKind::Ascii : zentara::StringsKind::Unicode, toStdout);
     std::fflush(stdout);
     std::fprintf(stderr, "%.1f\n",
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

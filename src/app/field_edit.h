@@ -12,8 +12,6 @@ class FieldEdit final : public QLineEdit {
  public:
   FieldEdit(int typingLimit, QWidget* parent);
 
-  int TypingLimit() const { return typingLimit_; }
-
  protected:
   bool event(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;

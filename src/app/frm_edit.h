@@ -31,9 +31,6 @@ class TFrmEdit final : public QDialog {
   void ButOkClick();
   void ButCloseClick();
 
-  EditDialogMode Mode() const { return editDialogMode_; }
-  const SearchState& Search() const { return searchState_; }
-
  private:
   SearchKind CheckedSearchKind() const;
   // Message boxes belong to the dialog while it is shown, else to the hex view window.

@@ -21,8 +21,6 @@ class TFrmStrings final : public QDialog {
   // empties it again when it has been closed.
   void ShowStrings(const std::string& lines);
 
-  QPlainTextEdit& MemoStrings() const { return *memoStrings_; }
-
  private:
   Dialogs& dialogs_;
   QPlainTextEdit* memoStrings_ = nullptr;

@@ -23,6 +23,10 @@ class QTabWidget;
 
 namespace zentara {
 
+namespace testing {
+class GuiFixture;
+}
+
 class Dialogs;
 class FlagCheckBox;
 class MouseDownTabWidget;
@@ -86,18 +90,16 @@ class TFrmView final : public QMainWindow {
   // True while the fields show hexadecimal text: the check mark of Convert > Hex.
   bool HexMode() const;
 
-  // What the other parts of the window read.
-  const LoadedImage* Image() const { return image_ ? &*image_ : nullptr; }
-  ByteSource* FileStream() const { return fileStream_.get(); }
-  int SectionPageCount() const { return static_cast<int>(sectionPages_.size()); }
+  // The page of section `index`, in tab order.
   SectionPage& Section(int index) const { return *sectionPages_[index]; }
-  FieldWidgets& Fields() { return fields_; }
-  const SecondaryWindows& Windows() const { return windows_; }
 
  protected:
   bool event(QEvent* event) override;
 
  private:
+  // The GUI tests read the open file and the loaded image, which no control shows.
+  friend class testing::GuiFixture;
+
   // Runs a handler inside the application's error report.
   template <typename Handler>
   void Guarded(Handler&& handler);

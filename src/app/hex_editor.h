@@ -23,8 +23,6 @@ class HexEditor final : public QAbstractScrollArea {
   HexDocument& Document() { return document_; }
   const HexDocument& Document() const { return document_; }
 
-  // The line painted at the top of the view.
-  std::uint64_t TopRow() const { return topRow_; }
   // Lines that fit wholly in the view (at least one).
   std::uint64_t VisibleRows() const;
   // The cell of a byte in viewport coordinates (it may lie outside the viewport).

@@ -182,12 +182,6 @@ void VisitExportRows(const LoadedImage& image, const std::function<void(const Ex
   if (image.ExportDirectory) VisitRowsOver(image, image.ExportDirectory->Bytes, visit);
 }
 
-ExportList BuildExportList(const LoadedImage& image) {
-  ExportList list;
-  if (image.ExportDirectory) list.Rows = CollectRows(image, image.ExportDirectory->Bytes);
-  return list;
-}
-
 std::optional<ExportList> TakeExportList(LoadedImage& image) {
   if (image.ExportUnavailable) return std::nullopt;
   ExportList list;

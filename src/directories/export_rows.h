@@ -37,9 +37,8 @@ struct ExportRow {
   std::optional<std::string_view> Forwarder;
 };
 
-// The export list of one file. Its rows view DirectoryBytes when it owns the directory copy
-// (TakeExportList), or the image's copy when it was built beside it (BuildExportList). Moving
-// keeps the views valid; copying would not, so it only moves.
+// The export list of one file, as TakeExportList hands it over: its rows view DirectoryBytes.
+// Moving keeps the views valid; copying would not, so it only moves.
 struct ExportList {
   ExportList() = default;
   ExportList(ExportList&&) = default;
@@ -55,11 +54,6 @@ struct ExportList {
 // directory copy. No row when there is no copy or the export address table does not lie inside
 // the directory. The rows view the copy.
 void VisitExportRows(const LoadedImage& image, const std::function<void(const ExportRow&)>& visit);
-
-// The rows of VisitExportRows as a list; the image's copy is left in place and must outlive it,
-// which a temporary image would not.
-ExportList BuildExportList(const LoadedImage& image);
-ExportList BuildExportList(const LoadedImage&& image) = delete;
 
 // The list as the export page builds it, at most once per opened file: nothing when
 // ExportUnavailable is set (no directory, or the list is built already); otherwise the rows

@@ -197,12 +197,6 @@ ImportFunctionList ListImportFunctions(const LoadedImage& image, const ByteSourc
   return {std::move(walk.Rows), listedFrom};
 }
 
-ImportFunctionList ListImportsFromIat(const LoadedImage& image, const ByteSource& source,
-                                      std::size_t k) {
-  WindowedReader file(source);
-  return FromIat(image, file, k);
-}
-
 const char* ImportStatusText(ImportSource source) {
   switch (source) {
     case ImportSource::Ilt:

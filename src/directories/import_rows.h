@@ -59,9 +59,6 @@ std::optional<std::vector<ImportModuleRow>> TakeImportModules(LoadedImage& image
 // when that can be used, otherwise from its import address table.
 ImportFunctionList ListImportFunctions(const LoadedImage& image, const ByteSource& file,
                                        std::size_t descriptor);
-// The functions of module `descriptor` from its import address table.
-ImportFunctionList ListImportsFromIat(const LoadedImage& image, const ByteSource& file,
-                                      std::size_t descriptor);
 
 // The status-bar text a listing sets; nullptr when it leaves the text as it was.
 const char* ImportStatusText(ImportSource source);

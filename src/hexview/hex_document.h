@@ -73,7 +73,6 @@ class HexDocument {
   void SetRow(std::int64_t row);
   std::span<const std::uint8_t> RowBytes(std::uint64_t row) const;
 
-  OffsetNotation GetOffsetDisplay() const { return notation_; }
   void SetOffsetDisplay(OffsetNotation notation);
   // The offset column's text for a line start, in the current notation, padded to the width of
   // the largest offset shown, with ":" after it.

@@ -219,18 +219,6 @@ bool Utf16Pass(std::span<const std::uint8_t> data, LineWriter& out, const ScanPr
 
 }  // namespace
 
-bool ExtractAsciiStrings(std::span<const std::uint8_t> bytes, const LineSink& sink,
-                         const ScanProgress& progress) {
-  LineWriter out(sink);
-  return AsciiPass(bytes, out, progress, 0, bytes.size());
-}
-
-bool ExtractUtf16Strings(std::span<const std::uint8_t> bytes, const LineSink& sink,
-                         const ScanProgress& progress) {
-  LineWriter out(sink);
-  return Utf16Pass(bytes, out, progress, 0, bytes.size());
-}
-
 ScanProgress ReleasingScannedBytes(const ByteBlock& block, std::uint64_t size,
                                    ScanProgress progress) {
   return [&block, size, progress = std::move(progress), released = std::uint64_t{0}](

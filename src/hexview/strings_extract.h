@@ -20,18 +20,6 @@ using ScanProgress = std::function<bool(std::uint64_t done, std::uint64_t total)
 // are the lines, each ending in '\n'.
 using LineSink = std::function<void(std::string_view text)>;
 
-// Single-byte pass: every maximal run of at least three printable bytes (0x20 to 0x7E), in order
-// of position, one line each. Returns false when the progress callback cancelled the scan (the
-// lines found until then have been given).
-bool ExtractAsciiStrings(std::span<const std::uint8_t> bytes, const LineSink& sink,
-                         const ScanProgress& progress = {});
-
-// UTF-16 little-endian pass: runs of at least three pairs (printable byte, 0x00), tried from
-// every byte position, even or odd, except those inside a run just counted; the scan goes on one
-// byte after the pair that ended a run. Each run is one line of the first bytes of its pairs.
-bool ExtractUtf16Strings(std::span<const std::uint8_t> bytes, const LineSink& sink,
-                         const ScanProgress& progress = {});
-
 // Wraps a scan's progress so that the memory of the bytes the scan has passed is given back to the
 // system (ByteBlock::ReleaseMemory) before each report goes on: a scan of a mapped block then
 // holds only the few MiB it is reading. size is that of the bytes scanned, from the block's first.
@@ -41,7 +29,15 @@ ScanProgress ReleasingScannedBytes(const ByteBlock& block, std::uint64_t size,
 enum class StringsKind { Ascii, Unicode, Both };
 
 // The lines the strings window shows: the single-byte pass, the UTF-16 pass, or both passes over
-// the same bytes, all single-byte lines first. Progress counts both passes together.
+// the same bytes, all single-byte lines first. Progress counts both passes together; returns
+// false when the progress callback cancelled the scan (the lines found until then have been
+// given).
+//
+// Single-byte pass: every maximal run of at least three printable bytes (0x20 to 0x7E), in order
+// of position, one line each.
+// UTF-16 little-endian pass: runs of at least three pairs (printable byte, 0x00), tried from
+// every byte position, even or odd, except those inside a run just counted; the scan goes on one
+// byte after the pair that ended a run. Each run is one line of the first bytes of its pairs.
 bool ExtractStrings(std::span<const std::uint8_t> bytes, StringsKind kind, const LineSink& sink,
                     const ScanProgress& progress = {});
 // The same, appended to one text.

@@ -173,11 +173,11 @@ class DirectoryListsTest : public QObject {
     gui.OpenBytes(exports.Pe.Build());
     QSignalSpy resets(&Model(gui, "ListViewExp"), &QAbstractItemModel::modelReset);
     QCOMPARE(Model(gui, "ListViewExp").rowCount(), 0);
-    QVERIFY(gui.View->Image()->ExportDirectory.has_value());
+    QVERIFY(gui.Image()->ExportDirectory.has_value());
 
     ClickDataDirectoryTab(gui);
     QCOMPARE(Rows(gui, "ListViewExp"), exports.ExpectedRows());
-    QVERIFY(!gui.View->Image()->ExportDirectory.has_value());
+    QVERIFY(!gui.Image()->ExportDirectory.has_value());
     QCOMPARE(resets.count(), 1);
 
     ShowPage(gui, "PageControlDirectory", "TabImport");
@@ -216,7 +216,7 @@ class DirectoryListsTest : public QObject {
     gui.OpenBytes(exports.Pe.Build());
     ClickDataDirectoryTab(gui);
     QCOMPARE(Model(gui, "ListViewExp").rowCount(), 0);
-    QVERIFY(gui.View->Image()->ExportUnavailable);
+    QVERIFY(gui.Image()->ExportUnavailable);
     QVERIFY(gui.Dialogs.Shown.empty());
   }
 

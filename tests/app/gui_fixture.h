@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "app/frm_view.h"
@@ -42,6 +43,16 @@ class GuiFixture {
   bool TabShown(const char* pageControl, const char* tab) const;
   QString TabCaption(const char* pageControl, const char* tab) const;
   SectionTabWidget& Sections() const;
+  // A window that start-up made beside the main window.
+  template <typename Window>
+  Window& Secondary() const {
+    auto* window = View->findChild<Window*>();
+    if (!window) throw std::runtime_error("no such window");
+    return *window;
+  }
+  // The main window's open file and loaded image, which no control shows.
+  const ByteSource* FileStream() const { return View->fileStream_.get(); }
+  const LoadedImage* Image() const { return View->image_ ? &*View->image_ : nullptr; }
   // Types text into a box as the user would, replacing what it held.
   void Type(QLineEdit& box, const QString& text);
   void Type(const char* box, const QString& text) { Type(Edit(box), text); }

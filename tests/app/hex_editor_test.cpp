@@ -34,6 +34,11 @@ struct Editor {
   HexEditor View;
 };
 
+// Whether the line is the first one painted in the view.
+bool PaintedAtTop(const HexEditor& view, std::uint64_t row) {
+  return view.ByteRect(row * kBytesPerRow, HexEditor::Area::Hex).top() == 0;
+}
+
 struct KeyCase {
   const char* Name;
   std::uint64_t From;
@@ -137,13 +142,13 @@ class HexEditorTest : public QObject {
     const std::uint64_t visible = editor.View.VisibleRows();
     QCOMPARE(editor.View.verticalScrollBar()->maximum(), static_cast<int>(rows - visible));
     QTest::keyClick(&editor.View, Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(editor.View.TopRow(), rows - visible);
+    QVERIFY(PaintedAtTop(editor.View, rows - visible));
     QCOMPARE(editor.View.verticalScrollBar()->value(), static_cast<int>(rows - visible));
     editor.View.verticalScrollBar()->setValue(1000);
-    QCOMPARE(editor.View.TopRow(), std::uint64_t{1000});
+    QVERIFY(PaintedAtTop(editor.View, 1000));
     // Go to a byte out of sight: the view brings its line in.
     editor.Document().SetSelStart(500 * 16);
-    QCOMPARE(editor.View.TopRow(), std::uint64_t{500});
+    QVERIFY(PaintedAtTop(editor.View, 500));
     editor.Document().SetSelEnd(520 * 16);
     QVERIFY(!editor.View.grab().isNull());  // paints the lines in sight with the selection
   }

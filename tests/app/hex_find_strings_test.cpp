@@ -29,8 +29,8 @@ struct ToolsGui : GuiFixture {
     Dialogs.ModalWindows.clear();
   }
 
-  TFrmHex& Hex() const { return *View->Windows().FrmHex; }
-  TFrmEdit& Edit() const { return *View->Windows().FrmEdit; }
+  TFrmHex& Hex() const { return Secondary<TFrmHex>(); }
+  TFrmEdit& Edit() const { return Secondary<TFrmEdit>(); }
   HexDocument& Document() const { return Hex().Editor().Document(); }
   template <typename T>
   T& In(QObject& window, const char* name) const {
@@ -167,7 +167,10 @@ class HexFindStringsTest : public QObject {
     gui.TriggerHex("MenuItemNext");
     QCOMPARE(gui.Dialogs.Messages(), std::vector<UserMessage>{PlainMessage("String Not Found.")});
     QCOMPARE(gui.Dialogs.Shown[0].Owner, static_cast<QWidget*>(&gui.Hex()));
-    QVERIFY(!gui.Edit().Search().LastSearchFound);
+    // The failed search counts: the next one starts at the selection again and finds it there.
+    gui.TriggerHex("MenuItemNext");
+    QCOMPARE(gui.SelectionStart(), std::uint64_t{2});
+    QCOMPARE(gui.Dialogs.Shown.size(), std::size_t{1});
   }
 
   void FindNextWithTheDialogNeverUsed() {
@@ -200,16 +203,17 @@ class HexFindStringsTest : public QObject {
     };
     for (const Case& c : cases) {
       ToolsGui gui(c.Bytes);
-      TFrmStrings& strings = *gui.View->Windows().FrmStrings;
+      TFrmStrings& strings = gui.Secondary<TFrmStrings>();
       QString shown;
+      const auto& memo = gui.In<QPlainTextEdit>(strings, "MemoStrings");
       gui.Dialogs.WhileShown = [&](QDialog& window) {
-        if (&window == &strings) shown = strings.MemoStrings().toPlainText();
+        if (&window == &strings) shown = memo.toPlainText();
       };
       gui.TriggerHex(c.Item);
       QCOMPARE(gui.Dialogs.ModalWindows, std::vector<QDialog*>{&strings});
       QCOMPARE(shown, c.Lines);
       QCOMPARE(strings.windowTitle(), QStringLiteral("Strings"));
-      QVERIFY(strings.MemoStrings().toPlainText().isEmpty());
+      QVERIFY(memo.toPlainText().isEmpty());
     }
   }
 };

@@ -45,7 +45,7 @@ UserMessage ErrorReport(const char* text) {
 }
 
 struct HexGui : GuiFixture {
-  TFrmHex& Hex() const { return *View->Windows().FrmHex; }
+  TFrmHex& Hex() const { return Secondary<TFrmHex>(); }
   HexDocument& Document() const { return Hex().Editor().Document(); }
   QLineEdit& SectionBox(int section, int box) const {
     return *static_cast<SectionPage*>(Sections().widget(section))->Boxes[box];

@@ -142,7 +142,7 @@ class OpenFlowTest : public QObject {
     QCOMPARE(gui.Action("MnuHexView").isEnabled(), open);
     QCOMPARE(gui.Action("MnuHexView").isChecked(), open);
     QCOMPARE(gui.Action("MnuSave").isEnabled(), open);
-    QCOMPARE(gui.View->FileStream() != nullptr, open);
+    QCOMPARE(gui.FileStream() != nullptr, open);
     QCOMPARE(gui.Sections().count(), c.State == Kept::Pe ? 1 : 0);
     // A refused load never leaves the window half shown: the MZ boxes are empty again.
     if (!open) QCOMPARE(gui.Edit("EdLastPage").text(), QString());
@@ -183,14 +183,14 @@ class OpenFlowTest : public QObject {
     GuiFixture first;
     const QString path = first.WriteFile(ValidPe32().Build());
     first.Open(path);
-    QVERIFY(first.View->FileStream());
+    QVERIFY(first.FileStream());
     GuiFixture second;
     second.Open(path);
     QCOMPARE(second.Dialogs.Messages().size(), std::size_t{1});
     QCOMPARE(second.Dialogs.Messages()[0].Text, "Can't open file " + path.toStdString());
     first.Trigger("MnuCloseFile");
     second.Open(path);
-    QVERIFY(second.View->FileStream());
+    QVERIFY(second.FileStream());
   }
 
   void CancellingTheOpenDialogChangesNothing() {
@@ -214,15 +214,15 @@ class OpenFlowTest : public QObject {
     const QString path = gui.WriteFile(ValidPe32().Build(), QStringLiteral("quoted.exe"));
     gui.View->SetPendingCommandLineFile(QStringLiteral("\"") + path + QStringLiteral("\""));
     gui.View->FormActivate();
-    QCOMPARE(gui.View->FileStream(), nullptr);  // not before the pause
-    QTRY_VERIFY(gui.View->FileStream() != nullptr);
+    QCOMPARE(gui.FileStream(), nullptr);  // not before the pause
+    QTRY_VERIFY(gui.FileStream() != nullptr);
     QCOMPARE(gui.View->windowTitle(), QStringLiteral("Zentara  -  [") + path + QStringLiteral("]"));
     QVERIFY(gui.Dialogs.OpenDialogFileNames.empty());
     // Consumed: later activations open nothing.
     gui.Trigger("MnuCloseFile");
     gui.View->FormActivate();
     QTest::qWait(150);
-    QCOMPARE(gui.View->FileStream(), nullptr);
+    QCOMPARE(gui.FileStream(), nullptr);
     // The open dialog starts from the file that was opened last.
     gui.Trigger("MnuOpen");
     QCOMPARE(gui.Dialogs.OpenDialogFileNames, std::vector<QString>{path});
@@ -233,7 +233,7 @@ class OpenFlowTest : public QObject {
     const QString path = gui.WriteFile(ValidPe32().Build());
     gui.View->SetPendingCommandLineFile(path);
     gui.View->activateWindow();
-    QTRY_VERIFY(gui.View->FileStream() != nullptr);
+    QTRY_VERIFY(gui.FileStream() != nullptr);
   }
 
   void AQuoteLosesTheFirstAndLastCharacterWhateverTheyAre() {
@@ -241,7 +241,7 @@ class OpenFlowTest : public QObject {
     const QString path = gui.WriteFile(ValidPe32().Build(), QStringLiteral("a.exe"));
     gui.View->SetPendingCommandLineFile(QStringLiteral("\"") + path + QStringLiteral("X"));
     gui.View->FormActivate();
-    QTRY_VERIFY(gui.View->FileStream() != nullptr);
+    QTRY_VERIFY(gui.FileStream() != nullptr);
   }
 
   void OnlyTheFirstArgumentIsTheFile() {
@@ -259,12 +259,12 @@ class OpenFlowTest : public QObject {
              (std::vector<UserMessage>{{"Are you sure you want to exit?", "Exit",
                                         MessageIcon::Question, MessageButtons::OkCancel}}));
     QVERIFY(gui.View->isVisible());
-    QVERIFY(gui.View->FileStream());
+    QVERIFY(gui.FileStream());
 
     gui.Dialogs.Answers.push_back(DialogAnswer::Ok);
     gui.Trigger("MnuExit");
     QVERIFY(!gui.View->isVisible());
-    QCOMPARE(gui.View->FileStream(), nullptr);
+    QCOMPARE(gui.FileStream(), nullptr);
   }
 
   void AboutIsShownModallyOverTheMainWindow() {
@@ -288,7 +288,7 @@ class OpenFlowTest : public QObject {
         gui.WriteFile(ValidPe32().Build(), QString::fromUtf8("Zentara Ü \u03a9 \u0101.exe"));
     gui.View->SetPendingCommandLineFile(path);
     gui.View->FormActivate();
-    QTRY_VERIFY(gui.View->FileStream() != nullptr);
+    QTRY_VERIFY(gui.FileStream() != nullptr);
     QCOMPARE(gui.View->windowTitle(), QStringLiteral("Zentara  -  [") + path + QStringLiteral("]"));
     QVERIFY(gui.Dialogs.Shown.empty());
   }

@@ -120,8 +120,11 @@ class PagesTest : public QObject {
       } else {
         auto* edit = gui.View->findChild<FieldEdit*>(name);
         QVERIFY2(edit, fieldSpec.ControlName.c_str());
-        QCOMPARE(edit->TypingLimit(), fieldSpec.MaxLength);
         QCOMPARE(edit->isReadOnly(), fieldSpec.ReadOnly);
+        if (!fieldSpec.ReadOnly) {
+          gui.Type(*edit, QString(fieldSpec.MaxLength + 1, QLatin1Char('1')));
+          QCOMPARE(edit->text().size(), fieldSpec.MaxLength);
+        }
       }
       if (!fieldSpec.Caption.empty()) {
         auto* caption = gui.View->findChild<QLabel*>(name + QStringLiteral("Caption"));
@@ -250,8 +253,8 @@ class PagesTest : public QObject {
     QCOMPARE(gui.PageControl("PageControlOption").currentWidget()->objectName(),
              QStringLiteral("TabStandard"));
     QCOMPARE(gui.Sections().count(), 0);
-    QCOMPARE(gui.View->FileStream(), nullptr);
-    QCOMPARE(gui.View->Image(), nullptr);
+    QCOMPARE(gui.FileStream(), nullptr);
+    QCOMPARE(gui.Image(), nullptr);
     // Other boxes keep their text until the next load.
     QCOMPARE(gui.Edit("EdImageBase").text(), imageBase);
 

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   const QString page = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("TabNT");
   QWidget* shown = gui.View.get();
   if (page == QStringLiteral("TFrmAbout")) {
-    shown = gui.View->Windows().FrmAbout;
+    shown = &gui.Secondary<zentara::TFrmAbout>();
     shown->show();
   } else {
     ShowPage(*gui.View, page);

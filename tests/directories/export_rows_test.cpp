@@ -86,7 +86,9 @@ TEST_P(ExportRows, BuildsOnceAndReleasesTheCopy) {
 
 TEST_P(ExportRows, NothingToBuildWithoutDirectory) {
   LoadedImage image = Load(Pe());
-  EXPECT_TRUE(BuildExportList(image).Rows.empty());
+  int visited = 0;
+  VisitExportRows(image, [&](const ExportRow&) { ++visited; });
+  EXPECT_EQ(visited, 0);
   EXPECT_FALSE(TakeExportList(image));
 }
 
@@ -328,12 +330,13 @@ TEST(ExportRowsCutByEndOfFile, ListsWhatTheFileHolds) {
   pe.SetU32AtRva(layout.Rva + 20, 0x1FFF0000);           // NumberOfFunctions
   pe.SetU32AtRva(layout.Rva + 24, 0xFFFFFFFF);           // NumberOfNames
   pe.FileSize(pe.FileOffsetOf(layout.NameRvas[1]) + 2);  // "Be", then the end of the file
-  const LoadedImage image = Load(pe);
+  LoadedImage image = Load(pe);
   ASSERT_TRUE(image.ExportDirectory);
-  const ExportList list = BuildExportList(image);
-  ASSERT_GE(list.Rows.size(), 2u);
-  EXPECT_EQ(list.Rows[0].Name, "");  // named by the last ordinal slot, whose name slot is zero
-  EXPECT_EQ(list.Rows[1].Name, "Be");
+  const std::optional<ExportList> list = TakeExportList(image);
+  ASSERT_TRUE(list);
+  ASSERT_GE(list->Rows.size(), 2u);
+  EXPECT_EQ(list->Rows[0].Name, "");  // named by the last ordinal slot, whose name slot is zero
+  EXPECT_EQ(list->Rows[1].Name, "Be");
 }
 
 }  // namespace

@@ -326,7 +326,10 @@ TEST(WideImportEntries, UpperBitsWithoutOrdinalFlagCannotBeResolved) {
   const ImportFunctionList list = ListImportFunctions(opened.Image, opened.File, 0);
   EXPECT_EQ(Cells(list), (std::vector<std::string>{"One|0001"}));
   EXPECT_EQ(list.Source, ImportSource::None);
-  EXPECT_EQ(Cells(ListImportsFromIat(opened.Image, opened.File, 0)),
+  // Without a lookup table the address table is listed, where bit 63 makes an ordinal.
+  pe.SetU32AtRva(layout.Modules[0].Descriptor, 0);
+  const Opened withoutLookupTable(pe);
+  EXPECT_EQ(Cells(ListImportFunctions(withoutLookupTable.Image, withoutLookupTable.File, 0)),
             (std::vector<std::string>{"42 (Ordinal) |", "Two|0002"}));
 }
 

@@ -50,7 +50,6 @@ class MemoryRegistry final : public Registry {
   // Every key with every value, one line each in path order, for comparing whole states.
   std::vector<std::string> Dump() const;
   const std::vector<std::string>& Calls() const { return calls_; }
-  void ClearCalls() { calls_.clear(); }
   std::size_t OpenKeyCount() const { return handles_.size(); }
 
  private:
