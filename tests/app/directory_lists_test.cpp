@@ -140,7 +140,7 @@ void Overwrite(const GuiFixture& gui, std::uint64_t offset, std::uint32_t value)
                                  static_cast<std::uint8_t>(value >> 8),
                                  static_cast<std::uint8_t>(value >> 16),
                                  static_cast<std::uint8_t>(value >> 24)};
-  QVERIFY(gui.View->FileStream()->WriteAt(offset, bytes));
+  QVERIFY(gui.FileStream()->WriteAt(offset, bytes));
 }
 
 class DirectoryListsTest : public QObject {

@@ -50,8 +50,9 @@ class GuiFixture {
     if (!window) throw std::runtime_error("no such window");
     return *window;
   }
-  // The main window's open file and loaded image, which no control shows.
-  const ByteSource* FileStream() const { return View->fileStream_.get(); }
+  // The main window's open file and loaded image, which no control shows. The tests read and
+  // change the file through the window's own handle: on Windows the open shares it with nobody.
+  ByteSource* FileStream() const { return View->fileStream_.get(); }
   const LoadedImage* Image() const { return View->image_ ? &*View->image_ : nullptr; }
   // Types text into a box as the user would, replacing what it held.
   void Type(QLineEdit& box, const QString& text);

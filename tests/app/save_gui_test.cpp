@@ -12,7 +12,7 @@ namespace {
 // The file's bytes as they are now. While the window holds the file, they are read through its
 // handle: on Windows the open shares the file with nobody, not even the test.
 std::vector<std::uint8_t> ReadBack(const GuiFixture& gui, const QString& path) {
-  if (const ByteSource* open = gui.View->FileStream()) {
+  if (const ByteSource* open = gui.FileStream()) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(open->Size()));
     bytes.resize(open->ReadAt(0, bytes));
     return bytes;
