@@ -36,8 +36,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # the tests make themselves. Tests that Wine cannot run here (32-bit programs on a kernel without
 # 32-bit support) are reported as skipped. The Wine tests run with no locale set: their runner
 # chooses one itself.
+qt_prefix=$(bash scripts/build-qt-mingw.sh)
 for arch in i686 x86_64; do
-  configure=(-DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-$arch.cmake" -DZENTARA_BUILD_GUI=OFF)
+  if [ "$arch" = x86_64 ]; then
+    configure=(-DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake"
+               -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake")
+  else
+    configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DZENTARA_BUILD_GUI=OFF)
+  fi
   cmake -S . -B "build-windows-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release "${configure[@]}"
   cmake --build "build-windows-$arch" -j "$jobs"
   without_locale ctest --test-dir "build-windows-$arch" --output-on-failure -j "$jobs" -L wine
@@ -47,6 +53,7 @@ for arch in i686 x86_64; do
     echo "$arch Wine tests SKIPPED, not passed, on this machine: $(wc -l <"$skipped") of them"
   fi
 done
+cmake --build build-windows-x86_64 --target package
 
 # A short fuzzing smoke run of every target, so that regressions show; fuzz/run.sh SECONDS runs
 # them for as long as wanted.
