@@ -33,8 +33,10 @@ std::string DesktopEntryText(const std::string& programPath) {
 }
 
 std::string ServiceMenuText(const std::string& programPath) {
+  // File managers do not show this Name, but every desktop file's main group must carry one.
   return "[Desktop Entry]\n"
          "Type=Service\n"
+         "Name=Zentara\n"
          "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
          "MimeType=all/allfiles;\n"
          "Actions=OpenWithZentara;\n"

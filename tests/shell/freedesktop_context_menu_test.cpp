@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/memory/memory_shell_layers.h"
@@ -254,6 +255,42 @@ TEST_F(FreedesktopContextMenuTest, SwitchesTheDesktopAndServiceMenuEntries) {
   EXPECT_FALSE(std::filesystem::exists(dataHome_ / "applications" / "zentara.desktop"));
   EXPECT_FALSE(std::filesystem::exists(serviceMenu));
   EXPECT_EQ(ContextMenuCaption(registration), "Turn On Context Menu");
+}
+
+// The keys of a desktop file's main group, up to the next group.
+std::map<std::string, std::string> MainGroupKeys(const std::string& text) {
+  std::map<std::string, std::string> keys;
+  std::istringstream lines(text);
+  std::string line;
+  bool inMainGroup = false;
+  while (std::getline(lines, line)) {
+    if (line.starts_with('[')) {
+      inMainGroup = line == "[Desktop Entry]";
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (inMainGroup && equals != std::string::npos) {
+      keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+  }
+  return keys;
+}
+
+// Type and Name are required in the main group of every desktop file, service menus included.
+TEST_F(FreedesktopContextMenuTest, EveryWrittenFileCarriesTheKeysEveryDesktopFileNeeds) {
+  FreedesktopContextMenuRegistration registration(dataHome_, files_, system_);
+  ASSERT_EQ(registration.MnuContextMenuClick().Caption, "Turn Off Context Menu");
+  struct WrittenFile {
+    std::filesystem::path Path;
+    const char* Type;
+  };
+  for (const WrittenFile& file :
+       {WrittenFile{dataHome_ / "applications" / "zentara.desktop", "Application"},
+        WrittenFile{dataHome_ / "kio" / "servicemenus" / "zentara.desktop", "Service"}}) {
+    const std::map<std::string, std::string> keys = MainGroupKeys(ReadFile(file.Path));
+    EXPECT_EQ(keys.count("Type") ? keys.at("Type") : "", file.Type) << file.Path;
+    EXPECT_EQ(keys.count("Name") ? keys.at("Name") : "", "Zentara") << file.Path;
+  }
 }
 
 TEST_F(FreedesktopContextMenuTest, WithoutProgramPathNothingHappens) {
