@@ -25,7 +25,7 @@ namespace zentara {
 namespace {
 
 constexpr QSize kInitialSize{920, 640};
-// The pause between the first activation and the opening of the file named on the command line.
+// The pause between the first showing and the opening of the file named on the command line.
 constexpr int kPendingOpenDelayMs = 100;
 
 // The file a path names: Unicode on Windows, the encoded bytes elsewhere.
@@ -155,20 +155,25 @@ void TFrmView::ConnectHandlers() {
 }
 
 bool TFrmView::event(QEvent* event) {
+  if (event->type() == QEvent::Show) Guarded([&] { FormShow(); });
   if (event->type() == QEvent::WindowActivate) Guarded([&] { FormActivate(); });
   return QMainWindow::event(event);
 }
 
-void TFrmView::FormActivate() {
-  if (pendingCommandLineFile_ && !pendingOpenScheduled_) {
-    pendingOpenScheduled_ = true;
-    QTimer::singleShot(kPendingOpenDelayMs, this, [this] {
-      pendingOpenScheduled_ = false;
-      Guarded([&] {
-        if (pendingCommandLineFile_) MnuOpenClick();
-      });
+void TFrmView::FormShow() {
+  // Waits for the showing, not for an activation: a desktop without a window manager, or one that
+  // keeps a newly started window in the background, may never activate it.
+  if (!pendingCommandLineFile_ || pendingOpenScheduled_) return;
+  pendingOpenScheduled_ = true;
+  QTimer::singleShot(kPendingOpenDelayMs, this, [this] {
+    pendingOpenScheduled_ = false;
+    Guarded([&] {
+      if (pendingCommandLineFile_) MnuOpenClick();
     });
-  }
+  });
+}
+
+void TFrmView::FormActivate() {
   // The entry may have been switched from outside since the last activation.
   actions_.MnuContextMenu->setText(QString::fromStdString(ContextMenuCaption(contextMenu_)));
 }

@@ -62,6 +62,7 @@ class TFrmView final : public QMainWindow {
   }
 
   // Event handlers.
+  void FormShow();
   void FormActivate();
   void MnuOpenClick();
   void MnuCloseFileClick();

@@ -18,11 +18,11 @@ T& Find(const QObject& root, const char* name) {
 
 }  // namespace
 
-GuiFixture::GuiFixture() : GuiFixture(ContextMenu) {}
+GuiFixture::GuiFixture(Start start) : GuiFixture(ContextMenu, start) {}
 
-GuiFixture::GuiFixture(ContextMenuRegistration& contextMenu)
+GuiFixture::GuiFixture(ContextMenuRegistration& contextMenu, Start start)
     : View(CreateApplicationWindows(Dialogs, contextMenu)) {
-  View->show();
+  if (start == Start::Shown) View->show();
 }
 
 GuiFixture::~GuiFixture() = default;

@@ -22,10 +22,11 @@ namespace zentara::testing {
 // The program's windows with scripted dialogs, and a folder for the crafted files they open.
 class GuiFixture {
  public:
+  enum class Start { Shown, Hidden };
   // The Shell menu switches ContextMenu.
-  GuiFixture();
+  explicit GuiFixture(Start start = Start::Shown);
   // The Shell menu switches the given registration, which must outlive the fixture.
-  explicit GuiFixture(ContextMenuRegistration& contextMenu);
+  explicit GuiFixture(ContextMenuRegistration& contextMenu, Start start = Start::Shown);
   ~GuiFixture();
 
   // Writes a crafted file into the fixture's folder and returns its path.

@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QEvent>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -209,17 +210,19 @@ class OpenFlowTest : public QObject {
     QVERIFY(QFile::permissions(path) & QFile::WriteOwner);
   }
 
-  void TheCommandLineFileOpensOnTheFirstActivation() {
-    GuiFixture gui;
+  void TheCommandLineFileOpensOnceTheWindowIsShownAndOnlyOnce() {
+    GuiFixture gui(GuiFixture::Start::Hidden);
     const QString path = gui.WriteFile(ValidPe32().Build(), QStringLiteral("quoted.exe"));
     gui.View->SetPendingCommandLineFile(QStringLiteral("\"") + path + QStringLiteral("\""));
-    gui.View->FormActivate();
+    gui.View->show();
     QCOMPARE(gui.FileStream(), nullptr);  // not before the pause
     QTRY_VERIFY(gui.FileStream() != nullptr);
     QCOMPARE(gui.View->windowTitle(), QStringLiteral("Zentara  -  [") + path + QStringLiteral("]"));
     QVERIFY(gui.Dialogs.OpenDialogFileNames.empty());
-    // Consumed: later activations open nothing.
+    // Consumed: later showings and activations open nothing.
     gui.Trigger("MnuCloseFile");
+    gui.View->hide();
+    gui.View->show();
     gui.View->FormActivate();
     QTest::qWait(150);
     QCOMPARE(gui.FileStream(), nullptr);
@@ -228,19 +231,29 @@ class OpenFlowTest : public QObject {
     QCOMPARE(gui.Dialogs.OpenDialogFileNames, std::vector<QString>{path});
   }
 
-  void TheWindowBecomingActiveOpensThePendingFile() {
-    GuiFixture gui;
+  void AWindowThatIsNeverActivatedStillOpensTheCommandLineFile() {
+    // What a desktop without a window manager does: the window is shown and stays inactive.
+    class NoActivation final : public QObject {
+     protected:
+      bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::WindowActivate;
+      }
+    } noActivation;
+    GuiFixture gui(GuiFixture::Start::Hidden);
+    gui.View->installEventFilter(&noActivation);
     const QString path = gui.WriteFile(ValidPe32().Build());
     gui.View->SetPendingCommandLineFile(path);
-    gui.View->activateWindow();
+    gui.View->show();
     QTRY_VERIFY(gui.FileStream() != nullptr);
+    // No activation reached the window: it would have set the Shell item's caption.
+    QCOMPARE(gui.Action("MnuContextMenu").text(), QString());
   }
 
   void AQuoteLosesTheFirstAndLastCharacterWhateverTheyAre() {
-    GuiFixture gui;
+    GuiFixture gui(GuiFixture::Start::Hidden);
     const QString path = gui.WriteFile(ValidPe32().Build(), QStringLiteral("a.exe"));
     gui.View->SetPendingCommandLineFile(QStringLiteral("\"") + path + QStringLiteral("X"));
-    gui.View->FormActivate();
+    gui.View->show();
     QTRY_VERIFY(gui.FileStream() != nullptr);
   }
 
@@ -283,11 +296,11 @@ class OpenFlowTest : public QObject {
 
   // Names outside every single-byte code page: on Windows the path must reach the system whole.
   void AFileWithAUnicodeNameOpensFromTheCommandLine() {
-    GuiFixture gui;
+    GuiFixture gui(GuiFixture::Start::Hidden);
     const QString path =
         gui.WriteFile(ValidPe32().Build(), QString::fromUtf8("Zentara Ü \u03a9 \u0101.exe"));
     gui.View->SetPendingCommandLineFile(path);
-    gui.View->FormActivate();
+    gui.View->show();
     QTRY_VERIFY(gui.FileStream() != nullptr);
     QCOMPARE(gui.View->windowTitle(), QStringLiteral("Zentara  -  [") + path + QStringLiteral("]"));
     QVERIFY(gui.Dialogs.Shown.empty());
