@@ -7,6 +7,11 @@
 #include <QWidget>
 
 namespace zentara {
+namespace {
+
+const QColor kDisabledTextColor{0x8C, 0x92, 0x9B};
+
+}  // namespace
 
 void SetTextColor(QWidget& widget, const QColor& color) {
   QPalette palette = widget.palette();
@@ -35,10 +40,13 @@ void ApplyApplicationStyle() {
   palette.setColor(QPalette::AlternateBase, QColor(0xEE, 0xF1, 0xF5));
   palette.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xD6));
   palette.setColor(QPalette::Button, QColor(0xEC, 0xEE, 0xF1));
-  // The backgrounds above are light whatever the desktop's theme, so the text must be dark too.
+  // The backgrounds above are light whatever the desktop's theme, so the text must be dark too;
+  // disabled text stays grey, or a disabled menu item would look like any other.
   for (const QPalette::ColorRole role :
        {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText}) {
-    palette.setColor(role, kValueColor);
+    palette.setColor(QPalette::Active, role, kValueColor);
+    palette.setColor(QPalette::Inactive, role, kValueColor);
+    palette.setColor(QPalette::Disabled, role, kDisabledTextColor);
   }
   palette.setColor(QPalette::HighlightedText, Qt::white);
   QApplication::setPalette(palette);
