@@ -113,11 +113,12 @@ void TFrmView::BuildPageTree() {
   pageControl3_ = new SectionTabWidget(sectionHolder);
   pageControl3_->setObjectName(QStringLiteral("PageControl3"));
   sectionLayout->addWidget(pageControl3_, 1);
-  butView_ = new QPushButton(QStringLiteral("Vie&w"), sectionHolder);
+  // The menus keep their letters: Alt+W is the Show menu's, Alt+S the Shell menu's.
+  butView_ = new QPushButton(QStringLiteral("&View"), sectionHolder);
   butView_->setObjectName(QStringLiteral("ButView"));
   butView_->setToolTip(QStringLiteral("View Section Body"));
   sectionLayout->addWidget(butView_, 0, Qt::AlignLeft);
-  pageControl2->addTab(NamedPage(sectionHolder, "TabSecHd"), QStringLiteral("&Section Header"));
+  pageControl2->addTab(NamedPage(sectionHolder, "TabSecHd"), QStringLiteral("Sec&tion Header"));
 
   SetTabsShown(false, false);
   pageControl1_->hide();

@@ -48,7 +48,8 @@ QWidget* BuildFileHeaderPage(FieldWidgets& fields, HeaderPageWidgets& out) {
   out.LabelDate = MakeDerivedLabel("LabelDate", page);
   grid->addWidget(out.LabelDate, rows.at(QStringLiteral("EdDateStamp")), 2);
 
-  auto* group = new QGroupBox(QStringLiteral("&Characteristics"), page);
+  // Alt+C belongs to the Convert menu.
+  auto* group = new QGroupBox(QStringLiteral("Cha&racteristics"), page);
   group->setObjectName(QStringLiteral("GroupBox2"));
   auto* flags = new QVBoxLayout(group);
   for (const CharacteristicFlag& flag : FileCharacteristicFlags()) {

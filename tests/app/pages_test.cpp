@@ -4,8 +4,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeView>
+#include <map>
+#include <set>
 
 #include "app/app_style.h"
 #include "app/field_edit.h"
@@ -81,7 +84,7 @@ class PagesTest : public QObject {
         {"PageControl1", "TabPE", "&PE Header"},
         {"PageControl2", "TabFileHd", "Fil&e Header"},
         {"PageControl2", "TabOptHd", "&Optional Header"},
-        {"PageControl2", "TabSecHd", "&Section Header"},
+        {"PageControl2", "TabSecHd", "Sec&tion Header"},
         {"PageControlOption", "TabStandard", "Standard Fields"},
         {"PageControlOption", "TabNT", "Additional Fields"},
         {"PageControlOption", "TabDataDirectory", "Data Directory"},
@@ -94,13 +97,13 @@ class PagesTest : public QObject {
     }
     QCOMPARE(gui.View->windowTitle(), QStringLiteral("Zentara"));
     QCOMPARE(gui.View->findChild<QPushButton*>(QStringLiteral("ButView"))->text(),
-             QStringLiteral("Vie&w"));
+             QStringLiteral("&View"));
     QCOMPARE(gui.View->findChild<QPushButton*>(QStringLiteral("ButDump"))->text(),
              QStringLiteral("&Dump"));
     QCOMPARE(gui.View->findChild<QPushButton*>(QStringLiteral("ButDump"))->toolTip(),
              QStringLiteral("Dump Entry Point"));
     QCOMPARE(gui.View->findChild<QGroupBox*>(QStringLiteral("GroupBox2"))->title(),
-             QStringLiteral("&Characteristics"));
+             QStringLiteral("Cha&racteristics"));
     QCOMPARE(gui.CheckBox("CheckBoxLargeAddress").toolTip(),
              QStringLiteral("Application can handle addresses larger than 2 GB"));
     for (const char* list : {"ListViewExp", "ListViewImp1", "ListViewImp2"}) {
@@ -108,6 +111,40 @@ class PagesTest : public QObject {
     }
     QVERIFY(gui.View->findChild<QStatusBar*>(QStringLiteral("StatusBarImport")));
     QVERIFY(gui.PageControl("PageControlDirectory").isHidden());
+  }
+
+  // Alt and a letter reach one thing only: two captions that share a letter leave the key to
+  // whichever Qt finds first, and a menu would never open from the keyboard.
+  void EveryKeyboardLetterNamesOneThing() {
+    GuiFixture gui;
+    gui.OpenBytes(Pe32Image().AddLaidOutSection(".data", 0x200, 0x200).Build());
+    std::map<int, std::set<QString>> captionsByKey;
+    const auto note = [&](const QWidget& widget, const QString& caption) {
+      // The secondary windows have keys of their own.
+      if (widget.window() != gui.View.get()) return;
+      const QKeySequence key = QKeySequence::mnemonic(caption);
+      if (!key.isEmpty()) captionsByKey[key[0].toCombined()].insert(caption);
+    };
+    for (const QAction* menu : gui.View->menuBar()->actions()) note(*gui.View, menu->text());
+    for (const QTabBar* bar : gui.View->findChildren<QTabBar*>()) {
+      for (int i = 0; i < bar->count(); ++i) note(*bar, bar->tabText(i));
+    }
+    for (const QAbstractButton* button : gui.View->findChildren<QAbstractButton*>()) {
+      note(*button, button->text());
+    }
+    for (const QGroupBox* group : gui.View->findChildren<QGroupBox*>()) {
+      note(*group, group->title());
+    }
+    for (const QLabel* label : gui.View->findChildren<QLabel*>()) {
+      if (label->buddy()) note(*label, label->text());
+    }
+    QVERIFY(captionsByKey.size() > 5);
+    for (const auto& [key, captions] : captionsByKey) {
+      const QString shared =
+          QKeySequence(QKeyCombination::fromCombined(key)).toString() + QStringLiteral(": ") +
+          QStringList(captions.begin(), captions.end()).join(QStringLiteral(", "));
+      QVERIFY2(captions.size() == 1, qPrintable(shared));
+    }
   }
 
   // Every row of the field table has its box (or label), caption and typing limit.
