@@ -29,6 +29,14 @@ std::uint32_t WithBit(std::uint32_t value, std::uint32_t mask, bool set) {
   return set ? value | mask : value & ~mask;
 }
 
+// An emptied box reads as "0". The refill is selected, so the next keystroke replaces it instead
+// of being appended to it.
+void RefillIfEmpty(QLineEdit& box) {
+  if (!box.text().isEmpty()) return;
+  box.setText(QStringLiteral("0"));
+  box.selectAll();
+}
+
 }  // namespace
 
 TFrmView::ConversionTargets TFrmView::GatherConversionTargets() const {
@@ -83,7 +91,7 @@ void TFrmView::EdCharChange(QLineEdit& box) {
     suppressChangeReaction_ = false;
     return;
   }
-  if (box.text().isEmpty()) box.setText(QStringLiteral("0"));
+  RefillIfEmpty(box);
   if (&box == &EdChar()) {
     SetFileFlagTicks(static_cast<std::uint16_t>(ParseBox(box, ParseWidth::Bits32, HexMode())));
     return;
@@ -125,7 +133,7 @@ void TFrmView::EdDateStampChange() {
     return;
   }
   QLineEdit& box = EdDateStamp();
-  if (box.text().isEmpty()) box.setText(QStringLiteral("0"));
+  RefillIfEmpty(box);
   const auto stamp = static_cast<std::uint32_t>(ParseBox(box, ParseWidth::Bits64, HexMode()));
   header_.LabelDate->setText(QString::fromStdString(TimeStampText(stamp)));
 }

@@ -164,6 +164,38 @@ class FlagsDateTest : public QObject {
     QVERIFY(gui.Dialogs.Shown.empty());
   }
 
+  // Clearing a box with the keyboard and typing a new value gives exactly the value typed.
+  void TypingAfterClearingReplacesTheRefill_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("hexMode");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("time stamp, decimal") << "EdDateStamp" << false << "1247505533";
+    QTest::newRow("time stamp, hexadecimal") << "EdDateStamp" << true << "4A5B6C7D";
+    QTest::newRow("characteristics") << "EdChar" << false << "8226";
+    QTest::newRow("section characteristics") << "" << false << "3758096416";
+  }
+
+  void TypingAfterClearingReplacesTheRefill() {
+    QFETCH(QString, box);
+    QFETCH(bool, hexMode);
+    QFETCH(QString, typed);
+    GuiFixture gui;
+    gui.OpenBytes(Image());
+    if (!hexMode) gui.Trigger("MnuHexView");
+    Reveal(gui, box.isEmpty() ? "TabSecHd" : "TabFileHd");
+    QLineEdit& edit = box.isEmpty() ? SectionCharacteristics(gui) : gui.Edit(qPrintable(box));
+    edit.setFocus();
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.text(), QStringLiteral("0"));
+    QTest::keyClicks(&edit, typed);
+    QCOMPARE(edit.text(), typed);
+    if (box == QStringLiteral("EdDateStamp")) {
+      QCOMPARE(gui.Label("LabelDate").text(), QStringLiteral("Jul  13, 2009   17:18:53"));
+    }
+    QVERIFY(gui.Dialogs.Shown.empty());
+  }
+
   void TheDateFollowsTheTimeStamp_data() {
     QTest::addColumn<bool>("hexMode");
     QTest::addColumn<QString>("typed");
