@@ -119,6 +119,13 @@ void TFrmHex::ShowBytesInHexView(std::unique_ptr<ByteBlock> block) {
 
 void TFrmHex::ReleaseFile() { hexEditor_->Document().ReplaceContent(nullptr); }
 
+void TFrmHex::hideEvent(QHideEvent* event) {
+  // A dialog the program never moved is centred on its parent at every showing; the place the
+  // user gave it is to stay, as its size does.
+  setAttribute(Qt::WA_Moved);
+  QDialog::hideEvent(event);
+}
+
 void TFrmHex::HexEditorStateChanged() {
   statusPanel_->setText(QString::fromStdString(SelectionStatusText(hexEditor_->Document())));
 }

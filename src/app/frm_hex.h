@@ -54,6 +54,9 @@ class TFrmHex final : public QDialog {
   void MnuUnicodeClick();
   void MnubothClick();
 
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
  private:
   void BuildMenus();
   // The notation of the offset column; its item becomes the menu's default item (bold).

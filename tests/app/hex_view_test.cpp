@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <filesystem>
 
 #include "app/field_edit.h"
@@ -262,6 +263,21 @@ class HexViewTest : public QObject {
     QVERIFY(bold("MnuOffOct") && !bold("MnuOffDec"));
     gui.Hex().ShowBytesInHexView(BlockOf(std::vector<std::uint8_t>(1000)));
     QCOMPARE(gui.Document().OffsetText(8), std::string("o 00010:"));
+  }
+
+  // The window manager moves the window; the next opening shows it where it was left.
+  void TheWindowKeepsItsPlaceBetweenOpenings() {
+    HexGui gui;
+    TFrmHex& hex = gui.Hex();
+    hex.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hex));
+    const QPoint placed = hex.pos() + QPoint(97, -41);
+    hex.windowHandle()->setFramePosition(placed);
+    QTRY_COMPARE(hex.pos(), placed);
+    hex.hide();
+    hex.show();
+    QCOMPARE(hex.pos(), placed);
+    hex.hide();
   }
 
   void MenusAsTheUserSeesThem() {
