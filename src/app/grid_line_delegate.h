@@ -5,7 +5,8 @@
 namespace zentara {
 
 // Draws the cells of a list as usual and, while grid lines are on, a line below and to the right
-// of every cell, as report lists with grid lines show them.
+// of every cell, as report lists with grid lines show them. Every cell keeps its last pixel row
+// and column for those lines, so a line never covers an underscore or a descender.
 class GridLineDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -13,6 +14,7 @@ class GridLineDelegate final : public QStyledItemDelegate {
   bool GridLines() const { return gridLines_; }
   void SetGridLines(bool on) { gridLines_ = on; }
 
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
 

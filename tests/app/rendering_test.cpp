@@ -2,10 +2,13 @@
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QTreeView>
 #include <algorithm>
+#include <map>
 
 #include "app/app_style.h"
 #include "app/gui_fixture.h"
+#include "support/pe_builder.h"
 
 namespace zentara::testing {
 namespace {
@@ -24,6 +27,28 @@ int DarkestIn(const QImage& image, const QRect& rect) {
     }
   }
   return darkest;
+}
+
+// The colour most pixels of a rectangle have: the background the text stands on.
+QRgb BackgroundOf(const QImage& image, const QRect& rect) {
+  std::map<QRgb, int> counts;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) ++counts[image.pixel(x, y)];
+  }
+  return std::max_element(counts.begin(), counts.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->first;
+}
+
+void ShowPage(const GuiFixture& gui, const char* control, const char* page) {
+  QTabWidget& pages = gui.PageControl(control);
+  pages.setCurrentWidget(pages.findChild<QWidget*>(QString::fromLatin1(page)));
+}
+
+// Lets pending layout requests and paints run.
+void Settle() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
 }
 
 class RenderingTest : public QObject {
@@ -47,6 +72,52 @@ class RenderingTest : public QObject {
     QVERIFY2(enabledText < 100, qPrintable(QString::number(enabledText)));
     for (const char* item : {"MnuCloseFile", "MnuSave"}) {
       QVERIFY2(darkest(item) > enabledText + 60, item);
+    }
+  }
+
+  // With grid lines on, the lines add pixels only where the list showed background: no
+  // underscore, descender or other glyph pixel is drawn over.
+  void GridLinesNeverCoverText() {
+    GuiFixture gui;
+    ExportSpec exportSpec;
+    exportSpec.Functions = {0x1010, 0x1020};
+    exportSpec.Names = {{"_ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE_gjpqy", 0},
+                        {"__cxx11_typeinfo_gjpqy", 1}};
+    gui.OpenBytes(PeBuilder::Pe32()
+                      .EntryPoint(0x1010)
+                      .AddLaidOutSection(".text", 0x1000, 0x1000)
+                      .AddLaidOutSection(".rdata", 0x1000, 0x1000, 0x40000040)
+                      .Exports(0x2000, exportSpec)
+                      .Build());
+    ShowPage(gui, "PageControl1", "TabPE");
+    ShowPage(gui, "PageControl2", "TabOptHd");
+    ShowPage(gui, "PageControlOption", "TabDataDirectory");
+    auto& list = *gui.View->findChild<QTreeView*>(QStringLiteral("ListViewExp"));
+    QCOMPARE(list.model()->rowCount(), 2);
+    Settle();
+    const QImage plain = list.viewport()->grab().toImage();
+    gui.Trigger("MnuShowExportGrid");
+    Settle();
+    const QImage lined = list.viewport()->grab().toImage();
+    QCOMPARE(lined.size(), plain.size());
+
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+      const QRect name = list.visualRect(list.model()->index(row, 0));
+      const QRgb background = BackgroundOf(plain, name);
+      int linePixels = 0;
+      int textPixels = 0;
+      for (int y = name.top(); y <= name.bottom(); ++y) {
+        for (int x = name.left(); x <= name.right(); ++x) {
+          const bool text = plain.pixel(x, y) != background;
+          textPixels += text;
+          if (lined.pixel(x, y) == plain.pixel(x, y)) continue;
+          ++linePixels;
+          QVERIFY2(!text,
+                   qPrintable(QStringLiteral("row %1 covered at %2,%3").arg(row).arg(x).arg(y)));
+        }
+      }
+      QVERIFY(linePixels > 0);
+      QVERIFY(textPixels > 0);
     }
   }
 };
