@@ -5,11 +5,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
 
 #include "app/field_rows.h"
 #include "app/field_widgets.h"
 #include "app/flag_check_box.h"
 #include "fields/characteristics.h"
+#include "fields/date_text.h"
+#include "fields/header_labels.h"
 
 namespace zentara {
 namespace {
@@ -29,6 +33,42 @@ QWidget* NewPage(QGridLayout*& grid) {
 
 void FinishGrid(QGridLayout& grid) { grid.setColumnStretch(grid.columnCount(), 1); }
 
+int TextWidth(const QFontMetrics& metrics, const QString& text) {
+  return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).width());
+}
+
+// The widest date the label can show. Day 28 at 23:58:58 has every place of the date at its
+// longest; with the widest digit in every place, no date of that month is wider.
+int WidestDateWidth(const QFontMetrics& metrics) {
+  QChar widestDigit = QLatin1Char('0');
+  for (char digit = '1'; digit <= '9'; ++digit) {
+    if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widestDigit)) {
+      widestDigit = QLatin1Char(digit);
+    }
+  }
+  constexpr std::int64_t kSecondsPerDay = 86400;
+  constexpr std::int64_t kLateInTheDay = 23 * 3600 + 58 * 60 + 58;
+  int widest = 0;
+  for (unsigned month = 1; month <= 12; ++month) {
+    const std::chrono::sys_days day{std::chrono::year{2001} / std::chrono::month{month} / 28};
+    const auto stamp = day.time_since_epoch().count() * kSecondsPerDay + kLateInTheDay;
+    QString text = QString::fromStdString(TimeStampText(static_cast<std::uint32_t>(stamp)));
+    for (QChar& c : text) {
+      if (c.isDigit()) c = widestDigit;
+    }
+    widest = std::max(widest, TextWidth(metrics, text));
+  }
+  return widest;
+}
+
+int WidestMachineNameWidth(const QFontMetrics& metrics) {
+  int widest = 0;
+  for (const std::string& name : MachineNames()) {
+    widest = std::max(widest, TextWidth(metrics, QString::fromStdString(name)));
+  }
+  return widest;
+}
+
 }  // namespace
 
 QWidget* BuildMzPage(FieldWidgets& fields) {
@@ -47,6 +87,14 @@ QWidget* BuildFileHeaderPage(FieldWidgets& fields, HeaderPageWidgets& out) {
   grid->addWidget(out.LabelMachineType, rows.at(QStringLiteral("EdMachine")), 2);
   out.LabelDate = MakeDerivedLabel("LabelDate", page);
   grid->addWidget(out.LabelDate, rows.at(QStringLiteral("EdDateStamp")), 2);
+  // The date changes width with every time stamp and the name with every file; their column is
+  // as wide as their widest text, so the Characteristics group beside it stays where it is.
+  const int widest = std::max(WidestDateWidth(out.LabelDate->fontMetrics()),
+                              WidestMachineNameWidth(out.LabelMachineType->fontMetrics()));
+  for (QLabel* label : {out.LabelMachineType, out.LabelDate}) {
+    const QMargins margins = label->contentsMargins();
+    label->setFixedWidth(widest + margins.left() + margins.right() + 2 * label->margin());
+  }
 
   // Alt+C belongs to the Convert menu.
   auto* group = new QGroupBox(QStringLiteral("Cha&racteristics"), page);

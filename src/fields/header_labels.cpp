@@ -9,24 +9,33 @@ namespace {
 constexpr std::uint16_t kAppContainerFlag = 0x1000;
 constexpr std::size_t kClrHeaderDirectory = 14;
 
+constexpr std::array<std::pair<std::uint16_t, const char*>, 9> kMachineNames = {{
+    {0x014C, "Intel i386"},
+    {0x0200, "Intel Itanium 64"},
+    {0x8664, "AMD64"},
+    {0x01D3, "Matsushita AM33"},
+    {0x01C0, "ARM little endian"},
+    {0x0EBC, "EFI byte code"},
+    {0x9041, "Mitsubishi M32R"},
+    {0x0266, "MIPS16"},
+    {0x01C4, "ARM"},
+}};
+constexpr const char* kUnknownMachine = "Unknown";
+
 }  // namespace
 
 std::string MachineName(std::uint16_t machine) {
-  static constexpr std::array<std::pair<std::uint16_t, const char*>, 9> kNames = {{
-      {0x014C, "Intel i386"},
-      {0x0200, "Intel Itanium 64"},
-      {0x8664, "AMD64"},
-      {0x01D3, "Matsushita AM33"},
-      {0x01C0, "ARM little endian"},
-      {0x0EBC, "EFI byte code"},
-      {0x9041, "Mitsubishi M32R"},
-      {0x0266, "MIPS16"},
-      {0x01C4, "ARM"},
-  }};
-  for (const auto& [value, name] : kNames) {
+  for (const auto& [value, name] : kMachineNames) {
     if (value == machine) return name;
   }
-  return "Unknown";
+  return kUnknownMachine;
+}
+
+std::vector<std::string> MachineNames() {
+  std::vector<std::string> names;
+  for (const auto& [value, name] : kMachineNames) names.emplace_back(name);
+  names.emplace_back(kUnknownMachine);
+  return names;
 }
 
 std::string PeTabCaption(bool isPe32Plus) { return isPe32Plus ? "&PE+ Header" : "&PE Header"; }

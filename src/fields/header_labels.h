@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/loaded_image.h"
 
@@ -9,6 +10,8 @@ namespace zentara {
 
 // The words the pages show beside the numbers of a loaded image.
 std::string MachineName(std::uint16_t machine);
+// Every text MachineName gives, "Unknown" included.
+std::vector<std::string> MachineNames();
 std::string PeTabCaption(bool isPe32Plus);
 std::string MagicLabel(bool isPe32Plus);
 std::string MagicHint(bool isPe32Plus);

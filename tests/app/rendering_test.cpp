@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
@@ -119,6 +120,40 @@ class RenderingTest : public QObject {
       QVERIFY(linePixels > 0);
       QVERIFY(textPixels > 0);
     }
+  }
+
+  // The Characteristics group keeps its place while the date beside the time stamp changes
+  // width, and from one file to the next.
+  void TheCharacteristicsGroupDoesNotMove() {
+    GuiFixture gui;
+    const auto groupLeft = [&] {
+      Settle();
+      const auto& group = *gui.View->findChild<QGroupBox*>(QStringLiteral("GroupBox2"));
+      return group.mapTo(gui.View.get(), QPoint(0, 0)).x();
+    };
+    gui.OpenBytes(PeBuilder::Pe32()
+                      .Machine(0x8664)
+                      .TimeDateStamp(0)
+                      .AddLaidOutSection(".text", 0x1800, 0x1800)
+                      .EntryPoint(0x1010)
+                      .Build());
+    ShowPage(gui, "PageControl1", "TabPE");
+    ShowPage(gui, "PageControl2", "TabFileHd");
+    const int left = groupLeft();
+    for (const char* stamp : {"1", "7FFFFFFF", "FFFFFFFF", "4A5B6C7D", "0"}) {
+      gui.Type("EdDateStamp", QString::fromLatin1(stamp));
+      QCOMPARE(groupLeft(), left);
+    }
+    gui.Trigger("MnuCloseFile");
+    gui.OpenBytes(PeBuilder::Pe32()
+                      .Machine(0x01C0)  // "ARM little endian", the longest name
+                      .TimeDateStamp(0xFFFFFFFF)
+                      .AddLaidOutSection(".text", 0x1800, 0x1800)
+                      .EntryPoint(0x1010)
+                      .Build());
+    ShowPage(gui, "PageControl1", "TabPE");
+    ShowPage(gui, "PageControl2", "TabFileHd");
+    QCOMPARE(groupLeft(), left);
   }
 };
 
