@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -116,7 +117,11 @@ class TFrmView final : public QMainWindow {
   // to stay open.
   bool ShowLoadedImage(const ReadResult& result);
   void ShowMzPage(const LoadedImage& image);
+  void ShowFileHeaderPage(const LoadedImage& image);
   void ShowPePages(const LoadedImage& image);
+  // Puts the loaded value of every field that `shown` picks into its box or label.
+  void ShowLoadedFields(const LoadedImage& image,
+                        const std::function<bool(const FieldSpec&)>& shown);
   void BuildSectionPages(const LoadedImage& image);
   void ResetDirectoryBoxes();
   void SetTabsShown(bool mz, bool pe);

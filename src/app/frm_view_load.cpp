@@ -39,8 +39,10 @@ bool TFrmView::ShowLoadedImage(const ReadResult& result) {
     case LoadOutcome::TooManySections:
     case LoadOutcome::Rom:
     case LoadOutcome::UnknownMagic:
+      // The PE page stands behind the message, with the file header where the load reached it.
       ShowMzPage(image);
-      SetTabsShown(true, false);
+      if (ShowsFileHeader(result.Outcome)) ShowFileHeaderPage(image);
+      SetTabsShown(true, true);
       tellMessages();
       MnuCloseFileClick();
       return false;
@@ -60,28 +62,23 @@ bool TFrmView::ShowLoadedImage(const ReadResult& result) {
 }
 
 void TFrmView::ShowMzPage(const LoadedImage& image) {
-  const auto table = HeaderFieldTable();
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (!IsPeField(table[i])) fields_.SetText(i, LoadText(LoadedFieldValue(image, table[i])));
-  }
+  ShowLoadedFields(image, [](const FieldSpec& fieldSpec) { return !IsPeField(fieldSpec); });
+}
+
+void TFrmView::ShowFileHeaderPage(const LoadedImage& image) {
+  ShowLoadedFields(
+      image, [](const FieldSpec& fieldSpec) { return fieldSpec.Page == FieldPage::FileHeader; });
+  header_.LabelMachineType->setText(QString::fromStdString(
+      MachineName(static_cast<std::uint16_t>(image.Value(HeaderField::Machine)))));
 }
 
 void TFrmView::ShowPePages(const LoadedImage& image) {
   directory_.StatusBarImportPanel->clear();
-  const auto table = HeaderFieldTable();
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (!IsPeField(table[i])) continue;
-    const QString text = LoadText(LoadedFieldValue(image, table[i]));
-    auto* edit = qobject_cast<QLineEdit*>(fields_.Widget(i));
-    if (edit && HasChangeReaction(*edit)) {
-      WriteBoxWithReaction(*edit, text);
-    } else {
-      fields_.SetText(i, text);
-    }
-  }
+  ShowFileHeaderPage(image);
+  ShowLoadedFields(image, [](const FieldSpec& fieldSpec) {
+    return IsPeField(fieldSpec) && fieldSpec.Page != FieldPage::FileHeader;
+  });
 
-  header_.LabelMachineType->setText(QString::fromStdString(
-      MachineName(static_cast<std::uint16_t>(image.Value(HeaderField::Machine)))));
   const bool wide = image.IsPe32Plus;
   pageControl1_->setTabText(pageControl1_->indexOf(tabPe_),
                             QString::fromStdString(PeTabCaption(wide)));
@@ -99,6 +96,21 @@ void TFrmView::ShowPePages(const LoadedImage& image) {
           SubsystemHint(static_cast<std::uint16_t>(image.Value(HeaderField::Subsystem)))));
   directory_.LabelCSharp->setText(QString::fromStdString(ManagedCodeLabel(image)));
   BuildSectionPages(image);
+}
+
+void TFrmView::ShowLoadedFields(const LoadedImage& image,
+                                const std::function<bool(const FieldSpec&)>& shown) {
+  const auto table = HeaderFieldTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!shown(table[i])) continue;
+    const QString text = LoadText(LoadedFieldValue(image, table[i]));
+    auto* edit = qobject_cast<QLineEdit*>(fields_.Widget(i));
+    if (edit && HasChangeReaction(*edit)) {
+      WriteBoxWithReaction(*edit, text);
+    } else {
+      fields_.SetText(i, text);
+    }
+  }
 }
 
 void TFrmView::BuildSectionPages(const LoadedImage& image) {

@@ -11,11 +11,6 @@
 namespace zentara {
 namespace {
 
-bool ReachedFileHeader(LoadOutcome outcome) {
-  return outcome == LoadOutcome::Loaded || outcome == LoadOutcome::Rom ||
-         outcome == LoadOutcome::UnknownMagic;
-}
-
 // Writes the fields of the given pages as members keyed by their dump names.
 template <typename PagePredicate>
 void WriteFields(JsonWriter& json, const LoadedImage& image, PagePredicate onPage) {
@@ -220,7 +215,7 @@ void DumpJson(const std::string& path, const ReadResult& result, const ByteSourc
     json.Number(image.PeHeaderOffset);
     json.EndObject();
   }
-  if (ReachedFileHeader(result.Outcome)) {
+  if (ShowsFileHeader(result.Outcome)) {
     json.Key("file_header");
     WriteFieldObject(json, image, [&](const FieldSpec& fieldSpec) {
       return IsHeaderFieldOf(fieldSpec, image, HeaderPart::FileHeader);

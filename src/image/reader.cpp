@@ -240,6 +240,11 @@ ReadResult ReadImage(const ByteSource& file) {
   return result;
 }
 
+bool ShowsFileHeader(LoadOutcome outcome) {
+  return outcome == LoadOutcome::Loaded || outcome == LoadOutcome::Rom ||
+         outcome == LoadOutcome::UnknownMagic;
+}
+
 bool KeepsFileOpen(LoadOutcome outcome) {
   switch (outcome) {
     case LoadOutcome::DosExecutable:

@@ -38,6 +38,9 @@ struct ReadResult {
 // headers and the export directory, never section bodies, and never writes.
 ReadResult ReadImage(const ByteSource& file);
 
+// Whether the load shows the file header's values: it reached the optional header's magic.
+bool ShowsFileHeader(LoadOutcome outcome);
+
 // Whether the file stays open after the outcome: everything but the refusals. A loaded image
 // whose validation failed stays open only if the user says so.
 bool KeepsFileOpen(LoadOutcome outcome);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <map>
 
 #include "app/gui_fixture.h"
 #include "app/message_printing.h"
@@ -147,6 +148,40 @@ class OpenFlowTest : public QObject {
     QCOMPARE(gui.Sections().count(), c.State == Kept::Pe ? 1 : 0);
     // A refused load never leaves the window half shown: the MZ boxes are empty again.
     if (!open) QCOMPARE(gui.Edit("EdLastPage").text(), QString());
+  }
+
+  // The refusals after the PE signature show the PE page behind their message, with the file
+  // header when the load got that far; the close that follows hides it again.
+  void ThePePageStandsBehindTheRefusalsThatReachIt_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("machine");
+    const std::map<std::string, QString> machines = {
+        {"no sections", QString()},
+        {"97 sections", QString()},
+        {"ROM", QStringLiteral("Intel i386")},
+        {"unknown magic", QStringLiteral("Intel i386")}};
+    for (std::size_t i = 0; i < OutcomeCases().size(); ++i) {
+      const auto machine = machines.find(OutcomeCases()[i].Name);
+      if (machine == machines.end()) continue;
+      QTest::newRow(OutcomeCases()[i].Name) << static_cast<int>(i) << machine->second;
+    }
+  }
+
+  void ThePePageStandsBehindTheRefusalsThatReachIt() {
+    QFETCH(int, index);
+    QFETCH(QString, machine);
+    GuiFixture gui;
+    bool peTabShown = false;
+    QString machineShown;
+    gui.Dialogs.WhileMessageShown = [&](const UserMessage&) {
+      peTabShown = gui.TabShown("PageControl1", "TabPE");
+      machineShown = gui.Label("LabelMachineType").text();
+    };
+    gui.OpenBytes(OutcomeCases()[index].File());
+    QCOMPARE(gui.Dialogs.Shown.size(), std::size_t{1});
+    QVERIFY(peTabShown);
+    QCOMPARE(machineShown, machine);
+    QVERIFY(!gui.TabShown("PageControl1", "TabPE"));
   }
 
   void SaveStaysOffWhenThePeHeaderStartsInsideTheMzHeader() {

@@ -4,6 +4,7 @@ namespace zentara::testing {
 
 DialogAnswer ScriptedDialogs::ShowMessage(QWidget* owner, const UserMessage& message) {
   Shown.push_back({message, owner});
+  if (WhileMessageShown) WhileMessageShown(message);
   if (message.Buttons == MessageButtons::Ok) return DialogAnswer::Ok;
   if (Answers.empty()) {
     return message.Buttons == MessageButtons::YesNo ? DialogAnswer::No : DialogAnswer::Cancel;

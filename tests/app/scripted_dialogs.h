@@ -28,6 +28,9 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<QString> OpenDialogFileNames;  // the name the dialog was shown with, per showing
   std::vector<QDialog*> ModalWindows;
 
+  // Runs while a message box is shown: the test looks at the window behind it.
+  std::function<void(const UserMessage&)> WhileMessageShown;
+
   DialogAnswer ShowMessage(QWidget* owner, const UserMessage& message) override;
   std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& fileName) override;
   // Runs while a window is shown modally: the test plays the user there.
