@@ -46,7 +46,8 @@ TFrmView::ConversionTargets TFrmView::GatherConversionTargets() const {
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (IsPeField(table[i]) && !peShown) continue;
     targets.Widgets.push_back(fields_.Widget(i));
-    targets.Fields.push_back({fields_.Text(i).toStdString(), table[i].Class, table[i].Validated});
+    targets.Fields.push_back({fields_.Text(i).toStdString(), table[i].Class, table[i].Validated,
+                              IsUnsigned64Field(table[i], image_ && image_->IsPe32Plus)});
   }
   if (peShown) {
     for (SectionPage* page : sectionPages_) {

@@ -31,8 +31,13 @@ ConversionResult ConvertFields(std::span<const ConversionField> fields, bool hex
   ConversionResult result;
   result.NewTexts.reserve(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    result.NewTexts.push_back(hexMode ? DecimalFieldText(values[i])
-                                      : HexFieldText(values[i], fields[i].Class));
+    if (!hexMode) {
+      result.NewTexts.push_back(HexFieldText(values[i], fields[i].Class));
+    } else if (fields[i].Unsigned64) {
+      result.NewTexts.push_back(LoadDecimalText(static_cast<std::uint64_t>(values[i])));
+    } else {
+      result.NewTexts.push_back(DecimalFieldText(values[i]));
+    }
   }
   return result;
 }

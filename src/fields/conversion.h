@@ -10,12 +10,14 @@
 
 namespace zentara {
 
-// One field as the conversion pass sees it: its current text, its class and whether it is checked
-// before the pass (values that only the program writes are not).
+// One field as the conversion pass sees it: its current text, its class, whether it is checked
+// before the pass (values that only the program writes are not) and whether it holds an unsigned
+// 64-bit value, whose decimal text has no sign, as the load writes it.
 struct ConversionField {
   std::string Text;
   FieldClass Class;
   bool Validated;
+  bool Unsigned64 = false;
 };
 
 // The outcome of a pass. Refused: nothing may change and Refusal is the one message to show.

@@ -257,6 +257,11 @@ const char* DumpName(const FieldSpec& fieldSpec) {
 
 bool IsPeField(const FieldSpec& fieldSpec) { return fieldSpec.Page != FieldPage::Mz; }
 
+bool IsUnsigned64Field(const FieldSpec& fieldSpec, bool isPe32Plus) {
+  return fieldSpec.Source == ValueSource::Header &&
+         PlacementOf(fieldSpec.Field, isPe32Plus).Width == 8;
+}
+
 std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldSpec& fieldSpec) {
   const auto exportCount = [&](std::uint32_t offset) -> std::uint64_t {
     return image.ExportDirectory ? image.ExportDirectory->U32At(offset) : 0;

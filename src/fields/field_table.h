@@ -108,6 +108,10 @@ inline constexpr int kSectionFieldMaxLength = 10;
 // Rows 3 onwards of the conversion list belong to the PE pages.
 bool IsPeField(const FieldSpec& fieldSpec);
 
+// The image base and the stack and heap sizes of a PE32+ image: unsigned 64-bit values, which the
+// decimal display shows without a sign in every direction.
+bool IsUnsigned64Field(const FieldSpec& fieldSpec, bool isPe32Plus);
+
 // The value the reader puts into a field at load.
 std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldSpec& fieldSpec);
 

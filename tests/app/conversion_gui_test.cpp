@@ -1,10 +1,15 @@
+#include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <map>
 
 #include "app/field_edit.h"
+#include "app/field_widgets.h"
 #include "app/gui_fixture.h"
 #include "app/message_printing.h"
 #include "fields/field_table.h"
+#include "fields/field_text.h"
+#include "fields/save_plan.h"
 #include "support/pe_builder.h"
 
 namespace zentara::testing {
@@ -40,6 +45,15 @@ std::map<const QObject*, QString> AllTexts(const GuiFixture& gui) {
   return texts;
 }
 
+// The text of a field's box or label, found by its control name.
+QString FieldText(const GuiFixture& gui, const FieldSpec& fieldSpec) {
+  return WidgetText(*gui.View->findChild<QWidget*>(QString::fromStdString(fieldSpec.ControlName)));
+}
+
+UserMessage SavedAll() {
+  return {"Save complete!", "Saved All", MessageIcon::Information, MessageButtons::Ok};
+}
+
 QLineEdit& SectionBox(GuiFixture& gui, int section, int box) {
   return *gui.View->Section(section).Boxes[box];
 }
@@ -58,7 +72,7 @@ class ConversionGuiTest : public QObject {
         {"EdMachine", "8664", "34404"},
         {"EdMajorLinker", "0E", "14"},
         {"EdImageBase", "140000000", "5368709120"},
-        {"EdHeapCom", "8000000000001000", "-9223372036854771712"},
+        {"EdHeapCom", "8000000000001000", "9223372036854779904"},
         {"EdSectionAlign", "00001000", "4096"},
         {"EdSizeOptHd", "00F0", "240"},
         {"EditDDTEXP_FO", "00000000", "0"},
@@ -163,15 +177,90 @@ class ConversionGuiTest : public QObject {
     QVERIFY(!gui.Action("MnuHexView").isChecked());
   }
 
+  // In a PE32 image the box holds a 32-bit value: the way back from hexadecimal is signed.
   void ANegativeDecimalFromHexFailsTheNextSwitch() {
     GuiFixture gui;
-    gui.OpenBytes(SampleImage());
+    gui.OpenBytes(PeBuilder::Pe32().AddLaidOutSection(".text", 0x1800, 0x1800).Build());
     gui.Type("EdHeapRes", QStringLiteral("8000000000000000"));
     gui.Trigger("MnuHexView");
     QCOMPARE(gui.Edit("EdHeapRes").text(), QStringLiteral("-9223372036854775808"));
     gui.Trigger("MnuHexView");
     QCOMPARE(gui.Dialogs.Messages(),
              std::vector<UserMessage>{PlainMessage("Invalid Integer value.")});
+  }
+
+  // Every value a file can hold, in every field class, reads in decimal as the load writes it,
+  // comes back to the same hexadecimal text, and saves to the same bytes from either display.
+  void EveryLoadedValueSurvivesBothSwitchesAndAnUnchangedSave_data() {
+    QTest::addColumn<bool>("pe32Plus");
+    QTest::addColumn<int>("fill");
+    QTest::newRow("PE32, largest") << false << 0xFF;
+    QTest::newRow("PE32, smallest") << false << 0x00;
+    QTest::newRow("PE32+, largest") << true << 0xFF;
+    QTest::newRow("PE32+, smallest") << true << 0x00;
+  }
+
+  void EveryLoadedValueSurvivesBothSwitchesAndAnUnchangedSave() {
+    QFETCH(bool, pe32Plus);
+    QFETCH(int, fill);
+    const auto byte = static_cast<std::uint8_t>(fill);
+    PeBuilder pe = pe32Plus ? PeBuilder::Pe32Plus() : PeBuilder::Pe32();
+    pe.AddLaidOutSection(".text", 0x1800, 0x1800);
+    const std::uint64_t optional = pe.OptionalHeaderPosition();
+    const std::uint16_t optionalSize = pe32Plus ? 240 : 224;
+    // Every byte a box shows, apart from e_lfanew, the magic and the two values that place the
+    // optional header and the section table.
+    pe.SetBytes(2, std::vector<std::uint8_t>(22, byte))
+        .SetBytes(pe.PeOffset() + 4, std::vector<std::uint8_t>(2, byte))
+        .SetBytes(pe.PeOffset() + 8, std::vector<std::uint8_t>(12, byte))
+        .SetBytes(pe.PeOffset() + 22, std::vector<std::uint8_t>(2, byte))
+        .SetBytes(optional + 2, std::vector<std::uint8_t>(optionalSize - 2u, byte))
+        .SetBytes(pe.SectionHeaderPosition(0) + 8, std::vector<std::uint8_t>(32, byte));
+    const std::vector<std::uint8_t> bytes = pe.Build();
+    GuiFixture gui;
+    gui.Dialogs.Answers = {DialogAnswer::Yes, DialogAnswer::Yes, DialogAnswer::Yes};
+    const QString path = gui.WriteFile(bytes);
+    gui.Open(path);
+    QVERIFY(gui.FileStream());
+    const std::size_t loadMessages = gui.Dialogs.Shown.size();
+    const LoadedImage& image = *gui.Image();
+    const auto table = HeaderFieldTable();
+    const auto texts = [&] {
+      QStringList all;
+      for (const FieldSpec& fieldSpec : table) all << FieldText(gui, fieldSpec);
+      for (const FieldEdit* box : gui.View->Section(0).Boxes) all << box->text();
+      return all;
+    };
+    const QStringList hex = texts();
+
+    gui.Trigger("MnuHexView");
+    QCOMPARE(gui.Dialogs.Shown.size(), loadMessages);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      QCOMPARE(FieldText(gui, table[i]),
+               QString::fromStdString(LoadDecimalText(LoadedFieldValue(image, table[i]))));
+    }
+    const auto sectionFields = SectionFieldTable();
+    for (std::size_t k = 0; k < sectionFields.size(); ++k) {
+      QCOMPARE(
+          gui.View->Section(0).Boxes[k]->text(),
+          QString::fromStdString(LoadDecimalText(image.Sections[0].Value(sectionFields[k].Field))));
+    }
+    gui.Trigger("MnuSave");
+    gui.Trigger("MnuHexView");
+    QCOMPARE(texts(), hex);
+    gui.Trigger("MnuSave");
+
+    const std::vector<UserMessage> messages = gui.Dialogs.Messages();
+    const std::vector<UserMessage> saves(
+        messages.begin() + static_cast<std::ptrdiff_t>(loadMessages), messages.end());
+    QCOMPARE(saves, (std::vector<UserMessage>{SaveConfirmation(), SavedAll(), SaveConfirmation(),
+                                              SavedAll()}));
+    gui.Trigger("MnuCloseFile");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY(std::equal(bytes.begin(), bytes.end(), saved.begin(), saved.end(),
+                       [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
   }
 
   void WithoutAPeHeaderOnlyTheMzPageChanges() {

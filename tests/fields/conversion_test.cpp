@@ -76,6 +76,27 @@ TEST(ConversionPass, TheLoadPassMakesTheFreshLoadText) {
   }
 }
 
+// The 64-bit fields of a PE32+ image show unsigned decimal in both directions, so every value a
+// load writes comes back unchanged.
+TEST(ConversionPass, Unsigned64FieldsKeepTheirValueBothWays) {
+  const std::vector<RoundTripCase> cases = {
+      {Wide, "18446744073709551615", "FFFFFFFFFFFFFFFF", "18446744073709551615"},
+      {Wide, "18446744073709486080", "FFFFFFFFFFFF0000", "18446744073709486080"},
+      {Wide, "9223372036854775808", "8000000000000000", "9223372036854775808"},
+      {Wide, "0", "00000000", "0"},
+  };
+  for (const RoundTripCase& c : cases) {
+    const ConversionResult toHex =
+        ConvertFields(std::vector<ConversionField>{{c.Decimal, c.Class, true, true}}, false, false);
+    ASSERT_TRUE(toHex.Passed()) << c.Decimal;
+    EXPECT_EQ(toHex.NewTexts, std::vector<std::string>{c.Hex});
+    const ConversionResult toDecimal =
+        ConvertFields(std::vector<ConversionField>{{c.Hex, c.Class, true, true}}, true, false);
+    ASSERT_TRUE(toDecimal.Passed()) << c.Hex;
+    EXPECT_EQ(toDecimal.NewTexts, std::vector<std::string>{c.BackToDecimal});
+  }
+}
+
 TEST(ConversionPass, LowerCaseHexIsAccepted) {
   const std::vector<ConversionField> fields = {{"ff", Word16, true}};
   const ConversionResult result = ConvertFields(fields, true, false);
