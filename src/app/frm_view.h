@@ -123,6 +123,8 @@ class TFrmView final : public QMainWindow {
   void ShowLoadedFields(const LoadedImage& image,
                         const std::function<bool(const FieldSpec&)>& shown);
   void BuildSectionPages(const LoadedImage& image);
+  // The boxes of the fields that Save leaves out cannot be edited, and their hint says why.
+  void LockUnsavedBoxes(const LoadedImage& image, bool hasPeHeader);
   void ResetDirectoryBoxes();
   void SetTabsShown(bool mz, bool pe);
   bool PeTabShown() const;

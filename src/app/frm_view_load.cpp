@@ -9,12 +9,19 @@
 #include "app/section_pages.h"
 #include "fields/field_text.h"
 #include "fields/header_labels.h"
+#include "fields/save_plan.h"
 #include "image/validation.h"
 
 namespace zentara {
 namespace {
 
 QString LoadText(std::uint64_t value) { return QString::fromStdString(LoadDecimalText(value)); }
+
+// A box's hint and, when Save leaves the field out, the reason on a line of its own.
+QString HintText(const std::string& hint, const std::string& skipReason) {
+  if (hint.empty() || skipReason.empty()) return QString::fromStdString(hint + skipReason);
+  return QString::fromStdString(hint + "\n" + skipReason);
+}
 
 }  // namespace
 
@@ -33,6 +40,7 @@ bool TFrmView::ShowLoadedImage(const ReadResult& result) {
     case LoadOutcome::Le:
       ShowMzPage(image);
       SetTabsShown(true, false);
+      LockUnsavedBoxes(image, false);
       tellMessages();
       return true;
     case LoadOutcome::NoSections:
@@ -52,6 +60,7 @@ bool TFrmView::ShowLoadedImage(const ReadResult& result) {
   ShowMzPage(image);
   ShowPePages(image);
   SetTabsShown(true, true);
+  LockUnsavedBoxes(image, true);
   tellMessages();
   if (result.Validation && !result.Validation->Passed &&
       dialogs_.ShowMessage(this, ContinueLoadingQuestion()) != DialogAnswer::Yes) {
@@ -83,17 +92,12 @@ void TFrmView::ShowPePages(const LoadedImage& image) {
   pageControl1_->setTabText(pageControl1_->indexOf(tabPe_),
                             QString::fromStdString(PeTabCaption(wide)));
   header_.LabelMagic->setText(QString::fromStdString(MagicLabel(wide)));
-  const std::size_t magic = FieldWidgets::IndexOf("EdMagic");
-  fields_.Widget(magic)->setToolTip(QString::fromStdString(MagicHint(wide)));
   const std::size_t baseOfData = FieldWidgets::IndexOf("EdBaseData");
   fields_.Widget(baseOfData)->setVisible(!wide);
   fields_.Caption(baseOfData)->setVisible(!wide);
 
   header_.MetroApp->setText(QString::fromStdString(
       MetroLabel(static_cast<std::uint16_t>(image.Value(HeaderField::DllCharacteristics)))));
-  fields_.Widget(FieldWidgets::IndexOf("EdSubsystem"))
-      ->setToolTip(QString::fromStdString(
-          SubsystemHint(static_cast<std::uint16_t>(image.Value(HeaderField::Subsystem)))));
   directory_.LabelCSharp->setText(QString::fromStdString(ManagedCodeLabel(image)));
   BuildSectionPages(image);
 }
@@ -109,6 +113,33 @@ void TFrmView::ShowLoadedFields(const LoadedImage& image,
       WriteBoxWithReaction(*edit, text);
     } else {
       fields_.SetText(i, text);
+    }
+  }
+}
+
+void TFrmView::LockUnsavedBoxes(const LoadedImage& image, bool hasPeHeader) {
+  const auto table = HeaderFieldTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!IsSavedField(table[i], hasPeHeader)) continue;
+    auto& box = static_cast<QLineEdit&>(*fields_.Widget(i));
+    const SaveTarget target = HeaderSaveTarget(image, table[i]);
+    box.setReadOnly(table[i].ReadOnly || !target.Written());
+    box.setToolTip(HintText(FieldHint(image, table[i]), target.SkipReason));
+  }
+  if (!hasPeHeader) return;
+  for (std::size_t section = 0; section < sectionPages_.size(); ++section) {
+    SectionPage& page = *sectionPages_[section];
+    for (std::size_t k = 0; k < kSectionBoxCount; ++k) {
+      const SaveTarget target = SectionSaveTarget(image, section, k);
+      if (target.Written()) continue;
+      page.Boxes[k]->setReadOnly(true);
+      page.Boxes[k]->setToolTip(QString::fromStdString(target.SkipReason));
+      if (k != kSectionCharacteristicsBox) continue;
+      // A tick would rewrite a number that is not saved.
+      for (FlagCheckBox* flag : page.Flags) {
+        flag->setEnabled(false);
+        flag->setToolTip(QString::fromStdString(target.SkipReason));
+      }
     }
   }
 }

@@ -69,4 +69,16 @@ std::string ManagedCodeLabel(const LoadedImage& image) {
   return (clr.VirtualAddress != 0 && clr.Size != 0) ? "This file is C# executable" : "";
 }
 
+std::string FieldHint(const LoadedImage& image, const FieldSpec& fieldSpec) {
+  if (fieldSpec.Source != ValueSource::Header) return "";
+  switch (fieldSpec.Field) {
+    case HeaderField::Magic:
+      return MagicHint(image.IsPe32Plus);
+    case HeaderField::Subsystem:
+      return SubsystemHint(static_cast<std::uint16_t>(image.Value(HeaderField::Subsystem)));
+    default:
+      return "";
+  }
+}
+
 }  // namespace zentara

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/field_table.h"
 #include "image/loaded_image.h"
 
 namespace zentara {
@@ -18,5 +19,7 @@ std::string MagicHint(bool isPe32Plus);
 std::string SubsystemHint(std::uint16_t subsystem);          // empty for other subsystems
 std::string MetroLabel(std::uint16_t dllCharacteristics);     // empty without the app-container bit
 std::string ManagedCodeLabel(const LoadedImage& image);       // empty without a CLR header
+// The hint of a field's box: the words for the magic and for the subsystem, empty elsewhere.
+std::string FieldHint(const LoadedImage& image, const FieldSpec& fieldSpec);
 
 }  // namespace zentara

@@ -6,98 +6,112 @@
 namespace zentara {
 namespace {
 
-class SavePlanner {
- public:
-  SavePlanner(const LoadedImage& image, bool hexMode) : image_(image), hexMode_(hexMode) {}
+SaveTarget Skipped(std::string reason) { return {0, 0, std::move(reason)}; }
 
-  void HeaderField(const FieldSpec& fieldSpec, const std::string& text) {
-    const std::int64_t value =
-        ParseFieldText(text, ConversionParseWidth(fieldSpec.Class), hexMode_);
-    const auto place = Place(fieldSpec);
-    if (place) Add(FieldName(fieldSpec), place->first, place->second, value);
+// The target at a file offset, unless the field would reach past the end of the file.
+SaveTarget InFile(const LoadedImage& image, std::uint64_t offset, std::size_t width) {
+  if (offset + width > image.FileSize) {
+    return Skipped("Not saved: this field lies past the end of the file.");
   }
+  return {offset, width, {}};
+}
 
-  void SectionField(std::size_t section, const SectionFieldSpec& field, const std::string& text) {
-    const std::int64_t value = ParseFieldText(text, field.SaveParse, hexMode_);
-    const FieldPlacement place = PlacementOf(field.Field, image_.IsPe32Plus);
-    Add(std::string(LayoutOf(field.Field).PublishedName) + " of section " +
-            std::to_string(section + 1),
-        std::uint64_t{image_.SectionHeaderOffset(section)} + place.Offset, place.Width, value);
+SaveTarget PastOptionalHeader(std::uint64_t optionalSize) {
+  return Skipped("Not saved: the optional header as loaded ends after " +
+                 std::to_string(optionalSize) +
+                 " bytes (Size Of Optional Header), before this field.");
+}
+
+SaveTarget DirectorySaveTarget(const LoadedImage& image, const FieldSpec& fieldSpec) {
+  const std::uint64_t entries = image.Value(HeaderField::NumberOfRvaAndSizes);
+  if (fieldSpec.Directory >= entries) {
+    return Skipped("Not saved: the header as loaded has " + std::to_string(entries) +
+                   " data-directory entries (Number Of Rva And Sizes), not entry " +
+                   std::to_string(fieldSpec.Directory) + ".");
   }
+  const std::uint64_t inHeader =
+      DataDirectoryOffset(fieldSpec.Directory, image.IsPe32Plus) +
+      (fieldSpec.Source == ValueSource::DirectorySize ? kDataDirectorySizeOffset : 0);
+  const std::uint64_t optionalSize = image.Value(HeaderField::SizeOfOptionalHeader);
+  if (inHeader + 4 > optionalSize) return PastOptionalHeader(optionalSize);
+  return InFile(image, image.PeHeaderOffset + kOptionalHeaderPosition + inHeader, 4);
+}
 
-  std::vector<FieldWrite> Take() { return std::move(writes_); }
+std::string SavedFieldName(const FieldSpec& fieldSpec) {
+  if (fieldSpec.Source == ValueSource::Header) return LayoutOf(fieldSpec.Field).PublishedName;
+  return "DataDirectory[" + std::to_string(fieldSpec.Directory) + "]." +
+         (fieldSpec.Source == ValueSource::DirectorySize ? "Size" : "VirtualAddress");
+}
 
- private:
-  static std::string FieldName(const FieldSpec& fieldSpec) {
-    if (fieldSpec.Source == ValueSource::Header) return LayoutOf(fieldSpec.Field).PublishedName;
-    return "DataDirectory[" + std::to_string(fieldSpec.Directory) + "]." +
-           (fieldSpec.Source == ValueSource::DirectorySize ? "Size" : "VirtualAddress");
-  }
-
-  // The file position and width of a saved header field, or nothing when it is left out.
-  std::optional<std::pair<std::uint64_t, std::size_t>> Place(const FieldSpec& fieldSpec) const {
-    const std::uint64_t peHeader = image_.PeHeaderOffset;
-    const std::uint64_t optionalHeader = peHeader + kOptionalHeaderPosition;
-    const std::uint64_t optionalSize = image_.Value(HeaderField::SizeOfOptionalHeader);
-    if (fieldSpec.Source == ValueSource::DirectoryRva ||
-        fieldSpec.Source == ValueSource::DirectorySize) {
-      if (fieldSpec.Directory >= image_.Value(HeaderField::NumberOfRvaAndSizes))
-        return std::nullopt;
-      const std::uint64_t inHeader =
-          DataDirectoryOffset(fieldSpec.Directory, image_.IsPe32Plus) +
-          (fieldSpec.Source == ValueSource::DirectorySize ? kDataDirectorySizeOffset : 0);
-      if (inHeader + 4 > optionalSize) return std::nullopt;
-      return std::pair{optionalHeader + inHeader, std::size_t{4}};
-    }
-    const HeaderFieldLayout& layout = LayoutOf(fieldSpec.Field);
-    const FieldPlacement place = PlacementOf(fieldSpec.Field, image_.IsPe32Plus);
-    if (place.Width == 0) return std::nullopt;  // Base Of Data does not exist in PE32+
-    switch (layout.Part) {
-      case HeaderPart::DosHeader:
-        return std::pair{std::uint64_t{place.Offset}, std::size_t{place.Width}};
-      case HeaderPart::FileHeader:
-        return std::pair{peHeader + kSignatureSize + place.Offset, std::size_t{place.Width}};
-      case HeaderPart::OptionalHeader:
-        if (place.Offset + place.Width > optionalSize) return std::nullopt;
-        return std::pair{optionalHeader + place.Offset, std::size_t{place.Width}};
-      case HeaderPart::SectionHeader:
-        break;
-    }
-    return std::nullopt;
-  }
-
-  void Add(const std::string& name, std::uint64_t offset, std::size_t width, std::int64_t value) {
-    if (offset + width > image_.FileSize) return;  // a save never grows the file
-    FieldWrite write{name, offset, std::vector<std::uint8_t>(width)};
-    StoreLittleEndian(static_cast<std::uint64_t>(value), write.Bytes);
-    writes_.push_back(std::move(write));
-  }
-
-  const LoadedImage& image_;
-  bool hexMode_;
-  std::vector<FieldWrite> writes_;
-};
+void AddWrite(std::vector<FieldWrite>& writes, std::string name, const SaveTarget& target,
+              std::int64_t value) {
+  if (!target.Written()) return;
+  FieldWrite write{std::move(name), target.Offset, std::vector<std::uint8_t>(target.Width)};
+  StoreLittleEndian(static_cast<std::uint64_t>(value), write.Bytes);
+  writes.push_back(std::move(write));
+}
 
 }  // namespace
 
+bool IsSavedField(const FieldSpec& fieldSpec, bool hasPeHeader) {
+  return fieldSpec.Saved && (hasPeHeader || !IsPeField(fieldSpec));
+}
+
+SaveTarget HeaderSaveTarget(const LoadedImage& image, const FieldSpec& fieldSpec) {
+  if (fieldSpec.Source == ValueSource::DirectoryRva ||
+      fieldSpec.Source == ValueSource::DirectorySize) {
+    return DirectorySaveTarget(image, fieldSpec);
+  }
+  const FieldPlacement place = PlacementOf(fieldSpec.Field, image.IsPe32Plus);
+  if (place.Width == 0) return Skipped("Not saved: a PE32+ optional header has no Base Of Data.");
+  const std::uint64_t peHeader = image.PeHeaderOffset;
+  switch (LayoutOf(fieldSpec.Field).Part) {
+    case HeaderPart::DosHeader:
+      return InFile(image, place.Offset, place.Width);
+    case HeaderPart::FileHeader:
+      return InFile(image, peHeader + kSignatureSize + place.Offset, place.Width);
+    case HeaderPart::OptionalHeader: {
+      const std::uint64_t optionalSize = image.Value(HeaderField::SizeOfOptionalHeader);
+      if (place.Offset + place.Width > optionalSize) return PastOptionalHeader(optionalSize);
+      return InFile(image, peHeader + kOptionalHeaderPosition + place.Offset, place.Width);
+    }
+    case HeaderPart::SectionHeader:
+      break;
+  }
+  return Skipped("Not saved: this box is no field of the file, MZ or optional header.");
+}
+
+SaveTarget SectionSaveTarget(const LoadedImage& image, std::size_t section, std::size_t box) {
+  const FieldPlacement place = PlacementOf(SectionFieldTable()[box].Field, image.IsPe32Plus);
+  return InFile(image, std::uint64_t{image.SectionHeaderOffset(section)} + place.Offset,
+                place.Width);
+}
+
 std::vector<FieldWrite> PlanSave(const LoadedImage& image, bool hasPeHeader, bool hexMode,
                                  const FieldTexts& texts) {
-  SavePlanner planner(image, hexMode);
+  std::vector<FieldWrite> writes;
   const auto table = HeaderFieldTable();
   for (std::size_t row = 0; row < table.size(); ++row) {
     const FieldSpec& fieldSpec = table[row];
-    if (!fieldSpec.Saved || (IsPeField(fieldSpec) && !hasPeHeader)) continue;
-    planner.HeaderField(fieldSpec, texts.Header(row));
+    if (!IsSavedField(fieldSpec, hasPeHeader)) continue;
+    const std::int64_t value =
+        ParseFieldText(texts.Header(row), ConversionParseWidth(fieldSpec.Class), hexMode);
+    AddWrite(writes, SavedFieldName(fieldSpec), HeaderSaveTarget(image, fieldSpec), value);
   }
   if (hasPeHeader) {
     const auto sectionFields = SectionFieldTable();
     for (std::size_t section = 0; section < image.SectionCount; ++section) {
       for (std::size_t box = 0; box < sectionFields.size(); ++box) {
-        planner.SectionField(section, sectionFields[box], texts.Section(section, box));
+        const std::int64_t value =
+            ParseFieldText(texts.Section(section, box), sectionFields[box].SaveParse, hexMode);
+        AddWrite(writes,
+                 std::string(LayoutOf(sectionFields[box].Field).PublishedName) + " of section " +
+                     std::to_string(section + 1),
+                 SectionSaveTarget(image, section, box), value);
       }
     }
   }
-  return planner.Take();
+  return writes;
 }
 
 UserMessage ApplySave(ByteSource& file, const std::vector<FieldWrite>& plan) {

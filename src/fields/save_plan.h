@@ -21,6 +21,26 @@ struct FieldWrite {
   friend bool operator==(const FieldWrite&, const FieldWrite&) = default;
 };
 
+// Where Save puts a field's bytes, or why it leaves the field out: Save never writes a field
+// whose bytes lie outside the header it came from as loaded (optional-header fields past
+// SizeOfOptionalHeader, directory entries past NumberOfRvaAndSizes) or past the end of the file,
+// so it can neither grow the file nor write over the section table.
+struct SaveTarget {
+  std::uint64_t Offset = 0;
+  std::size_t Width = 0;
+  std::string SkipReason;  // empty when Save writes the field; otherwise the words that say why
+
+  bool Written() const { return SkipReason.empty(); }
+};
+
+// Whether Save writes the field back: every saved field of the MZ page, and of the PE pages
+// when the image has a PE header.
+bool IsSavedField(const FieldSpec& fieldSpec, bool hasPeHeader);
+// The target of a header field that Save writes back.
+SaveTarget HeaderSaveTarget(const LoadedImage& image, const FieldSpec& fieldSpec);
+// The target of box `box` of section `section`.
+SaveTarget SectionSaveTarget(const LoadedImage& image, std::size_t section, std::size_t box);
+
 // The current texts of the boxes: a header field by its row in HeaderFieldTable(), a section's box
 // by section and box index.
 struct FieldTexts {
@@ -31,10 +51,8 @@ struct FieldTexts {
 // Every saved field's value, parsed under the display mode and placed where the reader took it
 // from, in the order the fields are written: the MZ words, then for a PE image the file header,
 // the optional header in the layout of the image as loaded, data-directory entries 0 and 1 and
-// the nine numbers of every section. Positions come from the LoadedImage, never from the texts.
-// A field whose bytes lie outside the header it came from as loaded (optional-header fields past
-// SizeOfOptionalHeader, directory entries past NumberOfRvaAndSizes) or past the end of the file is
-// left out, so a save can neither grow the file nor write over the section table.
+// the nine numbers of every section. Positions come from the LoadedImage, never from the texts;
+// the fields that their SaveTarget leaves out are not written.
 // Every text is parsed before anything is returned: a text that cannot be read throws
 // ApplicationError and nothing is written.
 std::vector<FieldWrite> PlanSave(const LoadedImage& image, bool hasPeHeader, bool hexMode,

@@ -1,6 +1,10 @@
+#include <QCheckBox>
 #include <QFile>
 #include <QTest>
+#include <functional>
 
+#include "app/field_edit.h"
+#include "app/flag_check_box.h"
 #include "app/gui_fixture.h"
 #include "app/message_printing.h"
 #include "fields/save_plan.h"
@@ -29,6 +33,70 @@ PeBuilder Pe32Plus() {
 
 const UserMessage kComplete{"Save complete!", "Saved All", MessageIcon::Information,
                             MessageButtons::Ok};
+
+// A file with fields that Save leaves out, and the boxes that show them.
+struct UnsavedCase {
+  const char* Name;
+  std::function<std::vector<std::uint8_t>()> File;
+  std::vector<const char*> Locked;  // header boxes that cannot be edited
+  std::vector<const char*> Open;    // header boxes next to them that still can
+  int LockedSection;                // -1, or the section whose boxes from LockedFrom on are locked
+  std::size_t LockedFrom;
+  const char* Reason;  // what the hint of every locked box says
+};
+
+const std::vector<UnsavedCase>& UnsavedCases() {
+  static const std::vector<UnsavedCase> cases = {
+      {"import entry past NumberOfRvaAndSizes",
+       [] { return Pe32Plus().NumberOfRvaAndSizes(1).Build(); },
+       {"EditImpVA", "EditImpSize"},
+       {"EditExpVA", "EditExpSize", "EdRva"},
+       -1,
+       0,
+       "Not saved: the header as loaded has 1 data-directory entries (Number Of Rva And Sizes), "
+       "not entry 1."},
+      {"directories past SizeOfOptionalHeader",
+       [] {
+         return PeBuilder::Pe32()
+             .SizeOfOptionalHeader(96)
+             .AddSection({.Name = ".text",
+                          .VirtualSize = 0x100,
+                          .VirtualAddress = 0x1000,
+                          .SizeOfRawData = 0x200,
+                          .PointerToRawData = 0x400})
+             .Build();
+       },
+       {"EditExpVA", "EditExpSize", "EditImpVA", "EditImpSize"},
+       {"EdLoaderFlags", "EdRva"},
+       -1,
+       0,
+       "Not saved: the optional header as loaded ends after 96 bytes (Size Of Optional Header), "
+       "before this field."},
+      {"section table cut by the end of the file",
+       [] {
+         PeBuilder pe = Pe32Plus().AddLaidOutSection(".data", 0x200, 0x200);
+         return pe.FileSize(pe.SectionHeaderPosition(1) + 20).Build();
+       },
+       {},
+       {"EdRva", "EditImpVA"},
+       1,
+       3,  // PointerToRawData, at byte 20 of the header, onwards
+       "Not saved: this field lies past the end of the file."},
+      {"MZ file shorter than its header",
+       [] {
+         std::vector<std::uint8_t> file(17, 0x11);
+         file[0] = 'M';
+         file[1] = 'Z';
+         return file;
+       },
+       {"Ed_SP", "Ed_IP", "Ed_CS"},
+       {"Ed_SS", "EdLastPage"},
+       -1,
+       0,
+       "Not saved: this field lies past the end of the file."},
+  };
+  return cases;
+}
 
 class SaveGuiTest : public QObject {
   Q_OBJECT
@@ -118,6 +186,78 @@ class SaveGuiTest : public QObject {
     expected[22] = 0x02;
     expected[23] = 0x01;
     QVERIFY(ReadBack(gui, path) == expected);
+  }
+
+  // What Save would not write cannot be edited, and says why; Save then never reports an edit
+  // it left out, and the next file's boxes are editable again.
+  void BoxesThatSaveLeavesOutAreLockedAndSayWhy_data() {
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < UnsavedCases().size(); ++i) {
+      QTest::newRow(UnsavedCases()[i].Name) << static_cast<int>(i);
+    }
+  }
+
+  void BoxesThatSaveLeavesOutAreLockedAndSayWhy() {
+    QFETCH(int, index);
+    const UnsavedCase& c = UnsavedCases()[index];
+    GuiFixture gui;
+    gui.Dialogs.Answers = {DialogAnswer::Yes};  // go on loading whatever the rules say
+    const std::vector<std::uint8_t> original = c.File();
+    const QString path = gui.WriteFile(original);
+    gui.Open(path);
+    QVERIFY(gui.FileStream());
+    const QString reason = QString::fromLatin1(c.Reason);
+    std::vector<QLineEdit*> locked;
+    for (const char* name : c.Locked) locked.push_back(&gui.Edit(name));
+    if (c.LockedSection >= 0) {
+      SectionPage& page = gui.View->Section(c.LockedSection);
+      for (std::size_t k = c.LockedFrom; k < kSectionBoxCount; ++k) locked.push_back(page.Boxes[k]);
+      for (const QCheckBox* flag : page.Flags) {
+        QVERIFY(!flag->isEnabled());
+        QCOMPARE(flag->toolTip(), reason);
+      }
+      QVERIFY(!page.Boxes[c.LockedFrom - 1]->isReadOnly());
+    }
+    for (QLineEdit* box : locked) {
+      QVERIFY2(box->isReadOnly(), qPrintable(box->objectName()));
+      QCOMPARE(box->toolTip(), reason);
+      const QString before = box->text();
+      box->setFocus();
+      QTest::keyClicks(box, QStringLiteral("1"));
+      QCOMPARE(box->text(), before);
+    }
+    for (const char* name : c.Open) {
+      QVERIFY2(!gui.Edit(name).isReadOnly(), name);
+      QCOMPARE(gui.Edit(name).toolTip(), QString());
+    }
+
+    gui.Dialogs.Shown.clear();
+    gui.Dialogs.Answers = {DialogAnswer::Yes};
+    gui.Trigger("MnuSave");
+    QCOMPARE(gui.Dialogs.Messages(), (std::vector<UserMessage>{SaveConfirmation(), kComplete}));
+    QVERIFY(ReadBack(gui, path) == original);
+
+    gui.Trigger("MnuCloseFile");
+    gui.OpenBytes(Pe32Plus().AddLaidOutSection(".data", 0x200, 0x200).Build());
+    for (const char* name : c.Locked) {
+      QVERIFY2(!gui.Edit(name).isReadOnly(), name);
+      QCOMPARE(gui.Edit(name).toolTip(), QString());
+    }
+  }
+
+  // A locked box keeps the hint it has anyway, with the reason below it.
+  void ALockedBoxKeepsItsHint() {
+    GuiFixture gui;
+    gui.Dialogs.Answers = {DialogAnswer::Yes};
+    PeBuilder pe =
+        PeBuilder::Pe32().SizeOfOptionalHeader(64).AddLaidOutSection(".text", 0x1800, 0x1800);
+    // The section table now starts over the subsystem; the raw write lands over both.
+    gui.OpenBytes(pe.SetU16(pe.OptionalHeaderPosition() + 68, 2).Build());
+    QVERIFY(gui.Edit("EdSubsystem").isReadOnly());
+    QCOMPARE(gui.Edit("EdSubsystem").toolTip(),
+             QStringLiteral("GUI Application\nNot saved: the optional header as loaded ends "
+                            "after 64 bytes (Size Of Optional Header), before this field."));
+    QCOMPARE(gui.Edit("EdMagic").toolTip(), QStringLiteral("Windows 32 bit Application"));
   }
 
   void DisabledWhileThePeHeaderOverlapsTheMzHeader() {
