@@ -125,38 +125,47 @@ const char* SourceName(ImportSource source) {
 void WriteImports(JsonWriter& json, OutputChunks& chunks, const LoadedImage& image,
                   const ByteSource& file) {
   json.BeginArray();
-  const std::vector<ImportModuleRow> modules = ListImportModules(image, file);
-  for (std::size_t k = 0; k < modules.size(); ++k) {
-    const ImportFunctionList listing = ListImportFunctions(image, file, k);
-    json.BeginObject();
-    json.Key("module");
-    json.Bytes(modules[k].Name);
-    json.Key("source");
-    if (const char* source = SourceName(listing.Source)) {
-      json.Bytes(source);
-    } else {
-      json.Null();
-    }
-    json.Key("functions");
-    json.BeginArray();
-    for (const ImportFunctionRow& row : listing.Rows) {
-      json.BeginObject();
-      if (row.Ordinal) {
-        json.Key("ordinal");
-        json.Number(*row.Ordinal);
-      } else {
-        json.Key("name");
-        json.Bytes(row.Name);
-        json.Key("hint");
-        json.Number(row.Hint);
-      }
-      json.EndObject();
-    }
-    json.EndArray();
-    json.EndObject();
-    chunks.Pass();
-  }
+  const auto stop = VisitImportListings(
+      image, file, [&](const ImportModuleRow& module, const ImportFunctionList& listing) {
+        json.BeginObject();
+        json.Key("module");
+        json.Bytes(module.Name);
+        json.Key("source");
+        if (const char* source = SourceName(listing.Source)) {
+          json.Bytes(source);
+        } else {
+          json.Null();
+        }
+        json.Key("functions");
+        json.BeginArray();
+        for (const ImportFunctionRow& row : listing.Rows) {
+          json.BeginObject();
+          if (row.Ordinal) {
+            json.Key("ordinal");
+            json.Number(*row.Ordinal);
+          } else {
+            json.Key("name");
+            json.Bytes(row.Name);
+            json.Key("hint");
+            json.Number(row.Hint);
+          }
+          json.EndObject();
+        }
+        json.EndArray();
+        json.EndObject();
+        chunks.Pass();
+      });
   json.EndArray();
+  if (!stop) return;
+  json.Key("imports_stopped");
+  json.BeginObject();
+  json.Key("rows");
+  json.Number(stop->RowsListed);
+  json.Key("budget");
+  json.Number(stop->RowBudget);
+  json.Key("modules_not_listed");
+  json.Number(stop->ModulesLeft);
+  json.EndObject();
 }
 
 }  // namespace

@@ -136,26 +136,29 @@ class TextDump {
   }
 
   // Every module with its function rows as the lists show them, and the status text of its
-  // listing.
+  // listing; a line says where a listing that ran out of its budget stopped.
   void Imports() {
     out_ += "\n[Import List]\n";
-    const std::vector<ImportModuleRow> modules = ListImportModules(image_, file_);
-    for (std::size_t k = 0; k < modules.size(); ++k) {
-      ImportModuleRow module = modules[k];
-      const ImportFunctionList listing = ListImportFunctions(image_, file_, k);
-      NoteListing(module, listing);
-      const char* status = ImportStatusText(listing.Source);
-      out_ += "  " + Latin1ToUtf8(module.Name) +
-              "   Count: " + ImportModuleCellText(module, ImportModuleColumn::Count) + "   " +
-              (status ? status : "(no completed listing)") + "\n";
-      for (const ImportFunctionRow& row : listing.Rows) {
-        std::string line = "    " + ImportFunctionCellText(row, ImportFunctionColumn::Index);
-        line.resize(10, ' ');
-        out_ += line +
+    const auto stop = VisitImportListings(
+        image_, file_, [&](const ImportModuleRow& module, const ImportFunctionList& listing) {
+          const char* status = ImportStatusText(listing.Source);
+          out_ += "  " + Latin1ToUtf8(module.Name) +
+                  "   Count: " + ImportModuleCellText(module, ImportModuleColumn::Count) + "   " +
+                  (status ? status : "(no completed listing)") + "\n";
+          for (const ImportFunctionRow& row : listing.Rows) {
+            std::string line = "    " + ImportFunctionCellText(row, ImportFunctionColumn::Index);
+            line.resize(10, ' ');
+            out_ +=
+                line +
                 Latin1ToUtf8(ImportFunctionCellText(row, ImportFunctionColumn::ImportedFunction)) +
                 "\n";
-      }
-      chunks_.Pass();
+          }
+          chunks_.Pass();
+        });
+    if (stop) {
+      out_ += "  Listing stopped after " + std::to_string(stop->RowsListed) +
+              " function rows, the budget of a file of " + std::to_string(image_.FileSize) +
+              " bytes; " + std::to_string(stop->ModulesLeft) + " more modules not listed\n";
     }
   }
 

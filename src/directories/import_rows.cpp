@@ -24,6 +24,9 @@ constexpr std::size_t kFunctionNameLimit = 127;
 constexpr std::uint32_t kLookupEntryLimit = 65536;
 // A table is listed only when one 4-byte entry could start before the end of the file.
 constexpr std::uint32_t kLookupTableTail = 4;
+// The smallest lookup entry: a file holds at most one function row per 4 of its bytes, unless
+// its tables overlap, as only hostile files' do.
+constexpr std::uint64_t kSmallestLookupEntry = 4;
 constexpr std::size_t kHintSize = 2;
 
 constexpr const char* kIltStatus = "Functions Imported from ILT ( Import Lookup Table )";
@@ -156,12 +159,9 @@ ImportFunctionList FromIat(const LoadedImage& image, WindowedReader& file, std::
   return {WalkTable(image, file, *table).Rows, ImportSource::Iat};
 }
 
-}  // namespace
-
-std::vector<ImportModuleRow> ListImportModules(const LoadedImage& image, const ByteSource& source) {
+std::vector<ImportModuleRow> ModulesOf(const LoadedImage& image, WindowedReader& file) {
   std::vector<ImportModuleRow> modules;
   if (image.ImportUnavailable) return modules;
-  WindowedReader file(source);
   // Every descriptor is read from a later offset, so the walk ends with the file at the latest.
   for (std::uint64_t k = 0;; ++k) {
     const auto descriptor = ReadDescriptor(image, file, k);
@@ -171,6 +171,27 @@ std::vector<ImportModuleRow> ListImportModules(const LoadedImage& image, const B
     modules.push_back({ReadString(file, nameOffset, kModuleNameLimit), std::nullopt});
   }
   return modules;
+}
+
+ImportFunctionList FunctionsOf(const LoadedImage& image, WindowedReader& file, std::size_t k) {
+  const auto descriptor = ReadDescriptor(image, file, k);
+  if (!descriptor || descriptor->OriginalFirstThunk == 0) return FromIat(image, file, k);
+  const auto table = TableOffset(image, file, descriptor->OriginalFirstThunk);
+  if (!table) return FromIat(image, file, k);
+  Walk walk = WalkTable(image, file, *table);
+  // A table that yields no row at all is no table: the address table stands in for it.
+  if (walk.Rows.empty()) return FromIat(image, file, k);
+  // A walk cut short by an entry that cannot be resolved keeps its rows but is no listing.
+  const ImportSource listedFrom =
+      walk.End == WalkEnd::Unresolved ? ImportSource::None : ImportSource::Ilt;
+  return {std::move(walk.Rows), listedFrom};
+}
+
+}  // namespace
+
+std::vector<ImportModuleRow> ListImportModules(const LoadedImage& image, const ByteSource& source) {
+  WindowedReader file(source);
+  return ModulesOf(image, file);
 }
 
 std::optional<std::vector<ImportModuleRow>> TakeImportModules(LoadedImage& image,
@@ -184,17 +205,28 @@ std::optional<std::vector<ImportModuleRow>> TakeImportModules(LoadedImage& image
 ImportFunctionList ListImportFunctions(const LoadedImage& image, const ByteSource& source,
                                        std::size_t k) {
   WindowedReader file(source);
-  const auto descriptor = ReadDescriptor(image, file, k);
-  if (!descriptor || descriptor->OriginalFirstThunk == 0) return FromIat(image, file, k);
-  const auto table = TableOffset(image, file, descriptor->OriginalFirstThunk);
-  if (!table) return FromIat(image, file, k);
-  Walk walk = WalkTable(image, file, *table);
-  // A table that yields no row at all is no table: the address table stands in for it.
-  if (walk.Rows.empty()) return FromIat(image, file, k);
-  // A walk cut short by an entry that cannot be resolved keeps its rows but is no listing.
-  const ImportSource listedFrom =
-      walk.End == WalkEnd::Unresolved ? ImportSource::None : ImportSource::Ilt;
-  return {std::move(walk.Rows), listedFrom};
+  return FunctionsOf(image, file, k);
+}
+
+std::uint64_t ImportRowBudget(std::uint64_t fileSize) { return fileSize / kSmallestLookupEntry; }
+
+std::optional<ImportListingStop> VisitImportListings(const LoadedImage& image,
+                                                     const ByteSource& source,
+                                                     const ImportListingVisitor& visit) {
+  // One reader for the whole listing: a module's tables and names are often near the last one's.
+  WindowedReader file(source);
+  const std::vector<ImportModuleRow> modules = ModulesOf(image, file);
+  const std::uint64_t budget = ImportRowBudget(file.Size());
+  std::uint64_t rows = 0;
+  for (std::size_t k = 0; k < modules.size(); ++k) {
+    if (rows >= budget) return ImportListingStop{rows, budget, modules.size() - k};
+    ImportModuleRow module = modules[k];
+    const ImportFunctionList listing = FunctionsOf(image, file, k);
+    NoteListing(module, listing);
+    rows += listing.Rows.size();
+    visit(module, listing);
+  }
+  return std::nullopt;
 }
 
 const char* ImportStatusText(ImportSource source) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,27 @@ std::optional<std::vector<ImportModuleRow>> TakeImportModules(LoadedImage& image
 // when that can be used, otherwise from its import address table.
 ImportFunctionList ListImportFunctions(const LoadedImage& image, const ByteSource& file,
                                        std::size_t descriptor);
+
+// The dump's import listing: every module with its function list, as selecting each module in
+// turn shows it. A hostile descriptor walk can name tens of thousands of modules whose tables
+// each run for 65,536 entries; the listing stops before the next module once the function rows
+// listed reach the row budget of the file, which no real file's tables exceed.
+std::uint64_t ImportRowBudget(std::uint64_t fileSize);
+
+struct ImportListingStop {
+  std::uint64_t RowsListed = 0;
+  std::uint64_t RowBudget = 0;
+  std::size_t ModulesLeft = 0;  // the modules not listed
+};
+
+// Gets each module row, its "Count" cell filled from the listing, with its function list.
+using ImportListingVisitor =
+    std::function<void(const ImportModuleRow& module, const ImportFunctionList& listing)>;
+// Visits the modules in descriptor order; returns where the listing stopped, or nothing when every
+// module was listed.
+std::optional<ImportListingStop> VisitImportListings(const LoadedImage& image,
+                                                     const ByteSource& file,
+                                                     const ImportListingVisitor& visit);
 
 // The status-bar text a listing sets; nullptr when it leaves the text as it was.
 const char* ImportStatusText(ImportSource source);

@@ -1,3 +1,5 @@
+#include "cli/dump.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "image/byte_source.h"
+#include "image/reader.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
@@ -145,6 +149,65 @@ TEST_F(DumpTool, JsonLinesOneObjectPerFile) {
   const DumpRun run = RunDump(dir_, "--json a.exe a.exe a.exe");
   EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 3);
   EXPECT_EQ(run.Out.rfind("{\"path\":\"a.exe\"", 0), 0u);
+}
+
+// A descriptor walk of 100 modules that all share one lookup table of 16,384 ordinals without
+// its closing zero: 1,638,400 function rows from a file of 74,752 bytes.
+std::vector<std::uint8_t> EndlessImports() {
+  constexpr std::uint32_t kImports = 0x2000;
+  constexpr std::uint32_t kName = kImports + 0x800;
+  constexpr std::uint32_t kTable = kImports + 0x1000;
+  constexpr std::size_t kModules = 100;
+  constexpr std::size_t kEntries = 16384;
+  std::vector<std::uint8_t> descriptors(20 * kModules);
+  const auto store = [&](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) descriptors[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  for (std::size_t k = 0; k < kModules; ++k) {
+    store(20 * k, kTable);       // OriginalFirstThunk
+    store(20 * k + 12, kName);   // Name
+    store(20 * k + 16, kTable);  // FirstThunk
+  }
+  std::vector<std::uint8_t> table(4 * kEntries);
+  for (std::size_t n = 0; n < kEntries; ++n) table[4 * n + 3] = 0x80;  // by ordinal 0
+  return PeBuilder::Pe32()
+      .AddLaidOutSection(".text", 0x1000, 0x1000)
+      .AddLaidOutSection(".idata", 0x11000, 0x11000, 0xC0000040)
+      .SetBytesAtRva(kImports, descriptors)
+      .SetBytesAtRva(kName, {'G', 'A', 'R', 'B', 'A', 'G', 'E', 0})
+      .SetBytesAtRva(kTable, table)
+      .Directory(1, kImports, 20 * kModules)
+      .Build();
+}
+
+// The listing stops before the next module once the rows reach a quarter of the file's size, the
+// most lookup entries it can hold, and says so in both forms.
+TEST(DumpImports, AHostileDescriptorWalkStopsAtTheRowBudgetOfTheFile) {
+  const std::vector<std::uint8_t> file = EndlessImports();
+  ASSERT_EQ(file.size(), 74752u);
+  const MemoryByteSource source(file);
+  const ReadResult result = ReadImage(source);
+  ASSERT_EQ(result.Outcome, LoadOutcome::Loaded);
+
+  const std::string text = DumpText("hostile.dll", result, source);
+  std::size_t modules = 0;
+  std::size_t rows = 0;
+  std::istringstream lines(text.substr(text.find("[Import List]")));
+  for (std::string line; std::getline(lines, line);) {
+    modules += line.starts_with("  GARBAGE   Count: 4000");
+    rows += line.starts_with("    ") && line.ends_with(" (Ordinal) ");
+  }
+  EXPECT_EQ(modules, 2u);
+  EXPECT_EQ(rows, 32768u);
+  EXPECT_NE(text.find("\n  Listing stopped after 32768 function rows, the budget of a file of "
+                      "74752 bytes; 98 more modules not listed\n"),
+            std::string::npos);
+
+  const std::string json = DumpJson("hostile.dll", result, source);
+  EXPECT_NE(json.find("]},{\"module\":\"GARBAGE\""), std::string::npos);
+  EXPECT_NE(json.find("]}],\"imports_stopped\":{\"rows\":32768,\"budget\":18688,"
+                      "\"modules_not_listed\":98}}\n"),
+            std::string::npos);
 }
 
 }  // namespace
