@@ -214,7 +214,6 @@ void TFrmView::MnuOpenClick() {
   }
 
   setWindowTitle(QStringLiteral("Zentara  -  [") + path + QStringLiteral("]"));
-  pageControl1_->show();
   directory_.PageControlDirectory->show();
   directory_.PageControlDirectory->setCurrentWidget(directory_.TabExport);
   actions_.MnuCloseFile->setEnabled(true);
@@ -268,6 +267,9 @@ bool TFrmView::HexMode() const { return actions_.MnuHexView->isChecked(); }
 void TFrmView::SetTabsShown(bool mz, bool pe) {
   pageControl1_->setTabVisible(pageControl1_->indexOf(tabMz_), mz);
   pageControl1_->setTabVisible(pageControl1_->indexOf(tabPe_), pe);
+  // Hidden until a load first shows a page; from then on it stays, with or without tabs, also
+  // behind the message of a load that stops.
+  if (mz || pe) pageControl1_->show();
 }
 
 bool TFrmView::PeTabShown() const {

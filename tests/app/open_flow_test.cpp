@@ -151,7 +151,8 @@ class OpenFlowTest : public QObject {
   }
 
   // The refusals after the PE signature show the PE page behind their message, with the file
-  // header when the load got that far; the close that follows hides it again.
+  // header when the load got that far, also as the first file, while the pages are still hidden;
+  // the close that follows hides the tabs again.
   void ThePePageStandsBehindTheRefusalsThatReachIt_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("machine");
@@ -174,7 +175,8 @@ class OpenFlowTest : public QObject {
     bool peTabShown = false;
     QString machineShown;
     gui.Dialogs.WhileMessageShown = [&](const UserMessage&) {
-      peTabShown = gui.TabShown("PageControl1", "TabPE");
+      peTabShown =
+          gui.PageControl("PageControl1").isVisible() && gui.TabShown("PageControl1", "TabPE");
       machineShown = gui.Label("LabelMachineType").text();
     };
     gui.OpenBytes(OutcomeCases()[index].File());
@@ -182,6 +184,7 @@ class OpenFlowTest : public QObject {
     QVERIFY(peTabShown);
     QCOMPARE(machineShown, machine);
     QVERIFY(!gui.TabShown("PageControl1", "TabPE"));
+    QVERIFY(gui.PageControl("PageControl1").isVisible());
   }
 
   void SaveStaysOffWhenThePeHeaderStartsInsideTheMzHeader() {
