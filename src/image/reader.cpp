@@ -96,8 +96,7 @@ class ImageReader {
   }
 
   Stopped ReadFileHeader() {
-    ReadZeroFilled(file_, std::uint64_t{image_.PeHeaderOffset} + kSignatureSize,
-                   image_.FileHeader);
+    ReadZeroFilled(file_, std::uint64_t{image_.PeHeaderOffset} + kSignatureSize, image_.FileHeader);
     const std::uint64_t sections = image_.Value(HeaderField::NumberOfSections);
     if (sections == 0) return LoadOutcome::NoSections;
     if (sections > kMaxSections) return LoadOutcome::TooManySections;
@@ -149,7 +148,8 @@ class ImageReader {
       ReadZeroFilled(file_, image_.SectionHeaderOffset(i), header.Bytes);
       SectionSpan& span = image_.SectionSpans[i];
       span = {header.Value(HeaderField::VirtualAddress), header.Value(HeaderField::VirtualSize),
-              header.Value(HeaderField::PointerToRawData), header.Value(HeaderField::SizeOfRawData)};
+              header.Value(HeaderField::PointerToRawData),
+              header.Value(HeaderField::SizeOfRawData)};
       if (AdjustSpan(span) && !image_.EntryPointSection && span.Holds(entryPoint)) {
         image_.EntryPointSection = i;
         image_.EntryPointFileOffset =
@@ -161,7 +161,8 @@ class ImageReader {
   // Rounds a span to the image's alignments. Returns false where the rules stop early for this
   // section, which also keeps it out of the entry-point test.
   bool AdjustSpan(SectionSpan& span) const {
-    const std::uint32_t sa = static_cast<std::uint32_t>(image_.Value(HeaderField::SectionAlignment));
+    const std::uint32_t sa =
+        static_cast<std::uint32_t>(image_.Value(HeaderField::SectionAlignment));
     const std::uint32_t fa = static_cast<std::uint32_t>(image_.Value(HeaderField::FileAlignment));
     const std::uint32_t rawVirtualSize = span.VirtualSize;
     std::uint32_t& vs = span.VirtualSize;
@@ -202,21 +203,27 @@ class ImageReader {
 
   void CopyExportDirectory() {
     const std::uint32_t exportOffset = image_.ExportRva - image_.ExportDelta;
-    if (image_.ExportRva != 0 && image_.FileSize - kExportDirectoryTableSize >= exportOffset &&
+    if (image_.ExportRva != 0 && FitsInFile(exportOffset, kExportDirectoryTableSize) &&
         image_.ExportSize != 0) {
       ExportDirectoryCopy copy;
       copy.Size = image_.ExportSize;
       const std::uint64_t available = image_.FileSize - exportOffset;
-      copy.Bytes = ReadBytes(
-          file_, exportOffset,
-          static_cast<std::size_t>(std::min<std::uint64_t>(copy.Size, available)));
+      copy.Bytes =
+          ReadBytes(file_, exportOffset,
+                    static_cast<std::size_t>(std::min<std::uint64_t>(copy.Size, available)));
       image_.ExportDirectory = std::move(copy);
     } else {
       image_.ExportUnavailable = true;
     }
     const std::uint32_t importOffset = image_.ImportRva - image_.ImportDelta;
     image_.ImportUnavailable =
-        image_.ImportRva == 0 || image_.FileSize - kImportDescriptorSize < importOffset;
+        image_.ImportRva == 0 || !FitsInFile(importOffset, kImportDescriptorSize);
+  }
+
+  // Whether `size` bytes at `offset` lie inside the file, in 64 bits, so no sum or difference
+  // wraps whatever the file's size.
+  bool FitsInFile(std::uint64_t offset, std::uint64_t size) const {
+    return offset <= image_.FileSize && size <= image_.FileSize - offset;
   }
 
   void Validate() {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <exception>
 #include <map>
+#include <new>
+#include <stdexcept>
 
 #include "platform/memory/memory_registry.h"
 #include "shell/extension/class_factory.h"
@@ -30,10 +33,17 @@ struct StartedProgram {
 // The system around the module: records what the module asks of it.
 class FakeServices final : public ExtensionServices {
  public:
-  void ShowMessage(const UserMessage& message) override { Messages.push_back(message); }
-  std::optional<std::string> ModulePath() override { return OwnPath; }
+  void ShowMessage(const UserMessage& message) override {
+    ThrowWhenAsked();
+    Messages.push_back(message);
+  }
+  std::optional<std::string> ModulePath() override {
+    ThrowWhenAsked();
+    return OwnPath;
+  }
   void InsertMenuString(com::MenuHandle menu, com::UInt position, com::UInt commandId,
                         const char* text) override {
+    ThrowWhenAsked();
     MenuCalls.push_back("Insert " + std::to_string(position) + " " + std::to_string(commandId) +
                         " " + text + (menu == kMenu ? "" : " (other menu)"));
   }
@@ -43,6 +53,7 @@ class FakeServices final : public ExtensionServices {
                         (bitmap == kBitmap ? " CTXMENU" : ""));
   }
   std::uint32_t DroppedFileCount(com::GlobalHandle list) override {
+    ThrowWhenAsked();
     return list == kFileList ? static_cast<std::uint32_t>(Files.size()) : 0;
   }
   std::u16string DroppedFilePath(com::GlobalHandle, std::uint32_t index) override {
@@ -71,6 +82,13 @@ class FakeServices final : public ExtensionServices {
   int ReleasedMedia = 0;
   std::vector<StartedProgram> Started;
   std::vector<std::intptr_t> Results;
+  // Thrown by every service that can fail, to stand for whatever a system call might throw.
+  std::exception_ptr Throws;
+
+ private:
+  void ThrowWhenAsked() const {
+    if (Throws) std::rethrow_exception(Throws);
+  }
 };
 
 // A data object that hands out the file list as the shell's does, and counts its references.
@@ -434,6 +452,43 @@ TEST_F(ExtensionModuleTest, InvokeCommandRefusals) {
     EXPECT_THAT(services_.Started, IsEmpty());
     selected->Release();
   }
+}
+
+TEST_F(ExtensionModuleTest, NoExceptionCrossesIntoTheFileManager) {
+  struct Case {
+    const char* name;
+    std::exception_ptr thrown;
+    com::HResult answer;
+  };
+  const Case cases[] = {
+      {"out of memory", std::make_exception_ptr(std::bad_alloc()), com::kOutOfMemory},
+      {"any other exception", std::make_exception_ptr(std::runtime_error("lost")),
+       com::kUnexpected},
+      {"not even an exception class", std::make_exception_ptr(7), com::kUnexpected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services_.Files = {u"a"};
+    services_.ReleasedMedia = 0;
+    com::IContextMenu* menu = SelectedContextMenu();
+    services_.Throws = c.thrown;
+    EXPECT_EQ(menu->QueryContextMenu(kMenu, 0, 1, 1, 0), c.answer);
+    EXPECT_EQ(InvokeOffset(menu, 0), c.answer);
+    EXPECT_EQ(services_.ReleasedMedia, 1);  // released however the command ends
+
+    MemoryRegistry withoutProgramPath;  // the class request has a message to show
+    ExtensionModule module{withoutProgramPath, services_};
+    void* object = &data_;
+    EXPECT_EQ(DllGetClassObject(module, kExtensionClassId, com::kIidIClassFactory, &object),
+              c.answer);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(DllRegisterServer(module), com::kOk);
+
+    services_.Throws = nullptr;
+    menu->Release();
+  }
+  EXPECT_THAT(services_.Started, IsEmpty());
+  EXPECT_EQ(module_.ObjectCount, 0u);
 }
 
 TEST_F(ExtensionModuleTest, RegisterServerWritesTheClassLayoutWithItsOwnPath) {

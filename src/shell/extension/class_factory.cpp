@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "shell/extension/com_boundary.h"
 #include "shell/extension/extension_module.h"
 #include "shell/extension/shell_ext.h"
 
@@ -39,16 +40,18 @@ com::ULong TClassFactory::Release() {
 
 com::HResult TClassFactory::CreateInstance(com::IUnknown* outer, const com::Guid& interfaceId,
                                            void** object) {
-  if (object == nullptr) return com::kInvalidArgument;
-  *object = nullptr;
-  if (outer != nullptr) return com::kClassNoAggregation;
-  auto* extension = new (std::nothrow) TShellExt(module_);
-  if (extension == nullptr) return com::kOutOfMemory;
-  // Held for the duration of the question, so that a refused interface destroys it at once.
-  extension->AddRef();
-  const com::HResult result = extension->QueryInterface(interfaceId, object);
-  extension->Release();
-  return result;
+  return AnswerAtComBoundary([&] {
+    if (object == nullptr) return com::kInvalidArgument;
+    *object = nullptr;
+    if (outer != nullptr) return com::kClassNoAggregation;
+    auto* extension = new (std::nothrow) TShellExt(module_);
+    if (extension == nullptr) return com::kOutOfMemory;
+    // Held for the duration of the question, so that a refused interface destroys it at once.
+    extension->AddRef();
+    const com::HResult result = extension->QueryInterface(interfaceId, object);
+    extension->Release();
+    return result;
+  });
 }
 
 com::HResult TClassFactory::LockServer(com::Bool lock) {

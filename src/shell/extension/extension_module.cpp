@@ -3,6 +3,7 @@
 #include <new>
 
 #include "shell/extension/class_factory.h"
+#include "shell/extension/com_boundary.h"
 #include "shell/extension_keys.h"
 
 namespace zentara {
@@ -13,10 +14,10 @@ UserMessage ExtensionMessage(std::string text, MessageIcon icon) {
 
 com::HResult DllGetClassObject(ExtensionModule& module, const com::Guid& classId,
                                const com::Guid& interfaceId, void** object) {
-  if (object == nullptr) return com::kInvalidArgument;
-  *object = nullptr;
-  if (!(classId == kExtensionClassId)) return com::kClassNotAvailable;
-  try {
+  return AnswerAtComBoundary([&] {
+    if (object == nullptr) return com::kInvalidArgument;
+    *object = nullptr;
+    if (!(classId == kExtensionClassId)) return com::kClassNotAvailable;
     const std::optional<RegistryText> programPath = module.RegistryLayer.QueryDefaultValue(
         RegistryKey::LocalMachine, kProgramPathKey, kPathBufferSize);
     if (!programPath || programPath->Size == 0) {
@@ -28,9 +29,7 @@ com::HResult DllGetClassObject(ExtensionModule& module, const com::Guid& classId
     auto* factory = new (std::nothrow) TClassFactory(module, classId);
     if (factory == nullptr) return com::kOutOfMemory;
     return factory->QueryInterface(interfaceId, object);
-  } catch (const std::bad_alloc&) {
-    return com::kOutOfMemory;
-  }
+  });
 }
 
 com::HResult DllCanUnloadNow(const ExtensionModule& module) {
@@ -42,7 +41,7 @@ com::HResult DllRegisterServer(ExtensionModule& module) {
     if (const std::optional<std::string> modulePath = module.Services.ModulePath()) {
       WriteExtensionClassKeys(module.RegistryLayer, *modulePath);
     }
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     // The keys are written as far as they could be; registering still answers success.
   }
   return com::kOk;
@@ -53,8 +52,8 @@ com::HResult DllUnregisterServer(ExtensionModule& module) {
     module.RegistryLayer.DeleteKey(RegistryKey::ClassesRoot, kExtensionHandlerKey);
     module.RegistryLayer.DeleteKey(RegistryKey::ClassesRoot, kExtensionServerKey);
     module.RegistryLayer.DeleteKey(RegistryKey::ClassesRoot, kExtensionClassKey);
-  } catch (const std::bad_alloc&) {
-    // Results of the deletes are not looked at; neither is running out of memory on the way.
+  } catch (...) {
+    // Results of the deletes are not looked at; neither is a failure on the way.
   }
   return com::kOk;
 }

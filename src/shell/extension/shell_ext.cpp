@@ -1,9 +1,9 @@
 #include "shell/extension/shell_ext.h"
 
 #include <cstring>
-#include <new>
 #include <string>
 
+#include "shell/extension/com_boundary.h"
 #include "shell/extension/extension_module.h"
 
 namespace zentara {
@@ -84,8 +84,8 @@ com::HResult TShellExt::Initialize(com::ItemIdList, com::IDataObject* data,
 
 com::HResult TShellExt::QueryContextMenu(com::MenuHandle menu, com::UInt position,
                                          com::UInt firstCommand, com::UInt, com::UInt flags) {
-  if ((flags & com::kMenuDefaultOnly) != 0) return CommandsUsed(0);
-  try {
+  return AnswerAtComBoundary([&] {
+    if ((flags & com::kMenuDefaultOnly) != 0) return CommandsUsed(0);
     module_.Services.InsertMenuString(menu, position, firstCommand, kExtensionMenuText);
     const com::BitmapHandle bitmap = module_.Services.LoadMenuBitmap();
     if (bitmap == nullptr) {
@@ -95,9 +95,7 @@ com::HResult TShellExt::QueryContextMenu(com::MenuHandle menu, com::UInt positio
     }
     module_.Services.SetMenuItemBitmaps(menu, position, bitmap);
     return CommandsUsed(1);
-  } catch (const std::bad_alloc&) {
-    return com::kOutOfMemory;
-  }
+  });
 }
 
 com::HResult TShellExt::GetCommandString(com::UIntPtr, com::UInt kind, com::UInt*, char* buffer,
@@ -120,24 +118,22 @@ com::HResult TShellExt::GetCommandString(com::UIntPtr, com::UInt kind, com::UInt
 }
 
 com::HResult TShellExt::InvokeCommand(com::InvokeCommandInfo* info) {
-  if (info == nullptr || IsVerbText(info->Verb)) return com::kInvalidArgument;
-  if (data_ == nullptr) return com::kFail;
+  return AnswerAtComBoundary([&] {
+    if (info == nullptr || IsVerbText(info->Verb)) return com::kInvalidArgument;
+    if (data_ == nullptr) return com::kFail;
 
-  com::FormatEtc format{com::kClipboardFormatFileDrop, nullptr, com::kAspectContent, -1,
-                        com::kMediumGlobalMemory};
-  com::StorageMedium medium{};
-  const com::HResult obtained = data_->GetData(&format, &medium);
-  if (com::Failed(obtained)) return obtained;
-  const MediumRelease release(module_.Services, medium);
-  // Any other kind of medium would be read as a file list it is not.
-  if (medium.Medium != com::kMediumGlobalMemory || medium.Handle == nullptr) {
-    return com::kUnexpected;
-  }
-  try {
+    com::FormatEtc format{com::kClipboardFormatFileDrop, nullptr, com::kAspectContent, -1,
+                          com::kMediumGlobalMemory};
+    com::StorageMedium medium{};
+    const com::HResult obtained = data_->GetData(&format, &medium);
+    if (com::Failed(obtained)) return obtained;
+    const MediumRelease release(module_.Services, medium);
+    // Any other kind of medium would be read as a file list it is not.
+    if (medium.Medium != com::kMediumGlobalMemory || medium.Handle == nullptr) {
+      return com::kUnexpected;
+    }
     return StartProgramForEachFile(medium.Handle);
-  } catch (const std::bad_alloc&) {
-    return com::kOutOfMemory;
-  }
+  });
 }
 
 com::HResult TShellExt::StartProgramForEachFile(com::GlobalHandle fileList) {
