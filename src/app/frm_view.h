@@ -69,13 +69,16 @@ class TFrmView final : public QMainWindow {
   void MnuCloseFileClick();
   void MnuExitClick();
   void MnuAboutClick();
+  // Convert > Hex: switches every field between decimal and hexadecimal text. Not the hex view,
+  // which ButViewClick and ButDumpClick open.
   void MnuHexViewClick();
   void MnuSaveClick();
   void MnuContextMenuClick();
   void EdCharChange(QLineEdit& box);
   void CheckBoxExecMouseUp(FlagCheckBox& box);
   void EdDateStampChange();
-  // The hex view of the section in front and of the entry point (frm_view_hex.cpp).
+  // The hex view (frm_view_hex.cpp): ButViewClick shows the body of the section in front,
+  // ButDumpClick the bytes at the entry point.
   void ButViewClick();
   void ButDumpClick();
   // The export and import lists (frm_view_lists.cpp).

@@ -71,12 +71,16 @@ struct LoadedImage {
   std::uint32_t ExportSize = 0;
   std::uint32_t ExportEnd = 0;
   std::uint32_t ExportDelta = 0;
+  // Set by the reader when there is no directory to list, and by TakeExportList once the list is
+  // built: either way the export page builds no list.
   bool ExportUnavailable = false;
   std::optional<ExportDirectoryCopy> ExportDirectory;
 
   std::uint32_t ImportRva = 0;
   std::uint32_t ImportSize = 0;
   std::uint32_t ImportDelta = 0;
+  // Set by the reader when there is no directory to list, and by TakeImportModules once the list
+  // is built: either way the import page builds no list.
   bool ImportUnavailable = false;
 
   std::uint32_t EntryPointFileOffset = 0;
