@@ -1,5 +1,6 @@
 // The hex view's scans on any bytes: the byte find and the text search against a plain scan, and
-// both strings passes, whose lines must be runs of printable characters.
+// both strings passes, whose lines must be runs of printable characters and read the same from the
+// strings window's listing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "hexview/byte_find.h"
 #include "hexview/strings_extract.h"
+#include "hexview/strings_listing.h"
 #include "hexview/text_search.h"
 
 namespace {
@@ -38,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> pattern(data + 2, patternLength);
   const std::span<const std::uint8_t> haystack(data + 2 + patternLength, size - 2 - patternLength);
 
-  if (zentara::FindHexBytes(haystack, pattern, start) != PlainFind(haystack, pattern, start, false)) {
+  if (zentara::FindHexBytes(haystack, pattern, start) !=
+      PlainFind(haystack, pattern, start, false)) {
     __builtin_trap();
   }
   for (const bool ignoreCase : {false, true}) {
@@ -47,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
     }
   }
-  zentara::SearchTextBytes(std::string_view(reinterpret_cast<const char*>(pattern.data()), pattern.size()));
+  zentara::SearchTextBytes(
+      std::string_view(reinterpret_cast<const char*>(pattern.data()), pattern.size()));
 
   std::string lines;
   zentara::ExtractStrings(std::span(data, size), zentara::StringsKind::Both, lines);
@@ -62,5 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++lineLength;
     }
   }
+
+  zentara::StringsListing listing(std::span(data, size));
+  zentara::ListStrings(std::span(data, size), zentara::StringsKind::Both,
+                       [&](zentara::StringsPage page) { listing.Add(std::move(page)); });
+  std::string listed;
+  listing.Visit(0, listing.LineCount(), [&](const zentara::StringsLine& line) {
+    listed += listing.Text(line) + '\n';
+    return true;
+  });
+  if (listed != lines) __builtin_trap();
   return 0;
 }

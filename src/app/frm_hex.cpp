@@ -1,26 +1,26 @@
 #include "app/frm_hex.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "app/clipboard_copy.h"
 #include "app/dialogs.h"
 #include "app/frm_edit.h"
 #include "app/frm_strings.h"
 #include "app/handler_boundary.h"
 #include "app/hex_editor.h"
-#include "app/strings_scan.h"
 #include "hexview/hex_block.h"
 
 namespace zentara {
 namespace {
 
 constexpr QSize kInitialSize{760, 520};
+// A copy writes the selection in pieces of this many bytes, reporting its progress after each.
+constexpr std::size_t kCopyStep = std::size_t{1} << 20;
 
 struct HexMenuItem {
   const char* Name;
@@ -131,10 +131,17 @@ void TFrmHex::HexEditorStateChanged() {
 }
 
 void TFrmHex::MnuItemCopyClick() {
-  const HexDocument& document = hexEditor_->Document();
-  if (document.GetSelCount() == 0) return;
-  QGuiApplication::clipboard()->setText(
-      QString::fromLatin1(HexPairsText(document.SelectedBytes())));
+  const std::span<const std::uint8_t> selected = hexEditor_->Document().SelectedBytes();
+  if (selected.empty()) return;
+  CopyToClipboard(dialogs_, this, 2 * std::uint64_t{selected.size()},
+                  [&](CopyText& out, const ScanProgress& progress) {
+                    for (std::size_t done = 0; done < selected.size();) {
+                      const std::size_t piece = std::min(kCopyStep, selected.size() - done);
+                      out.Append(HexPairsText(selected.subspan(done, piece)));
+                      done += piece;
+                      if (!progress(done, selected.size())) return;
+                    }
+                  });
 }
 
 void TFrmHex::MenuItemOffsetClick() { frmEdit_->ShowForMode(EditDialogMode::JumpToOffset); }
@@ -160,9 +167,9 @@ void TFrmHex::MnuUnicodeClick() { ShowStrings(StringsKind::Unicode); }
 void TFrmHex::MnubothClick() { ShowStrings(StringsKind::Both); }
 
 void TFrmHex::ShowStrings(StringsKind kind) {
-  const std::optional<std::string> lines =
-      ExtractStringsWithProgress(this, hexEditor_->Document().Bytes(), kind);
-  if (lines) frmStrings_->ShowStrings(*lines);
+  const HexDocument& document = hexEditor_->Document();
+  if (document.Block() == nullptr) return;
+  frmStrings_->ShowStrings(*document.Block(), document.Bytes(), kind);
 }
 
 }  // namespace zentara

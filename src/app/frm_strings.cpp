@@ -1,15 +1,26 @@
 #include "app/frm_strings.h"
 
-#include <QFontDatabase>
-#include <QPlainTextEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
 
+#include "app/clipboard_copy.h"
 #include "app/dialogs.h"
+#include "app/handler_boundary.h"
+#include "app/strings_view.h"
 
 namespace zentara {
 namespace {
 
 constexpr QSize kInitialSize{520, 440};
+constexpr int kProgressSteps = 1000;
+constexpr int kScanPollMs = 50;
+// A copy writes lines in pieces of at most this many characters, and reports its progress after
+// about as many.
+constexpr std::uint64_t kCopyStep = std::uint64_t{1} << 20;
 
 }  // namespace
 
@@ -18,22 +29,108 @@ TFrmStrings::TFrmStrings(Dialogs& dialogs, QWidget* parent) : QDialog(parent), d
   setWindowTitle(QStringLiteral("Strings"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  memoStrings_ = new QPlainTextEdit(this);
+  layout->setSpacing(0);
+  memoStrings_ = new StringsView(this);
   memoStrings_->setObjectName(QStringLiteral("MemoStrings"));
-  memoStrings_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  memoStrings_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  memoStrings_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  layout->addWidget(memoStrings_);
+  memoStrings_->SetCopyHandler([this](std::uint64_t first, std::uint64_t count) {
+    RunHandler(dialogs_, this, [&] { CopyLines(first, count); });
+  });
+  layout->addWidget(memoStrings_, 1);
+
+  progressStrip_ = new QWidget(this);
+  progressStrip_->setObjectName(QStringLiteral("StringsProgress"));
+  auto* strip = new QHBoxLayout(progressStrip_);
+  strip->addWidget(new QLabel(QStringLiteral("Searching strings..."), progressStrip_));
+  progressBar_ = new QProgressBar(progressStrip_);
+  progressBar_->setRange(0, kProgressSteps);
+  strip->addWidget(progressBar_, 1);
+  cancelButton_ = new QPushButton(QStringLiteral("Cancel"), progressStrip_);
+  cancelButton_->setObjectName(QStringLiteral("StringsCancel"));
+  strip->addWidget(cancelButton_);
+  layout->addWidget(progressStrip_);
+  progressStrip_->hide();
+  connect(cancelButton_, &QPushButton::clicked, this, [this] {
+    if (scan_) scan_->Cancel();
+  });
+  connect(&scanTimer_, &QTimer::timeout, this, &TFrmStrings::FollowScan);
   resize(kInitialSize);
 }
 
-void TFrmStrings::ShowStrings(const std::string& lines) {
-  // One line a string: the last line feed ends the last line and opens no empty one.
-  const std::string_view text =
-      lines.empty() ? std::string_view() : std::string_view(lines).substr(0, lines.size() - 1);
-  memoStrings_->setPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+TFrmStrings::~TFrmStrings() = default;
+
+bool TFrmStrings::Scanning() const { return scan_ && !scan_->Finished(); }
+
+void TFrmStrings::ShowStrings(const ByteBlock& block, std::span<const std::uint8_t> bytes,
+                              StringsKind kind, std::chrono::milliseconds quietTime) {
+  listing_ = StringsListing(bytes);
+  memoStrings_->SetListing(&listing_);
+  scan_ = std::make_unique<StringsScan>(block, bytes, kind);
+  // A short scan is done before the window opens, and the window shows all its lines at once.
+  scan_->WaitFor(quietTime);
+  FollowScan();
+  if (Scanning()) {
+    progressBar_->setValue(0);
+    progressStrip_->show();
+    scanTimer_.start(kScanPollMs);
+  }
+  memoStrings_->setFocus();
   dialogs_.ShowModal(*this);
-  memoStrings_->clear();
+  EndScan();
+}
+
+void TFrmStrings::FollowScan() {
+  const bool ended = scan_->Finished();  // before the last look, so that no line is left behind
+  if (scan_->TakeLines(listing_)) memoStrings_->LinesAdded();
+  const std::uint64_t total = std::max<std::uint64_t>(scan_->Total(), 1);
+  progressBar_->setValue(static_cast<int>(static_cast<double>(std::min(scan_->Done(), total)) /
+                                          static_cast<double>(total) * kProgressSteps));
+  if (!ended) return;
+  scanTimer_.stop();
+  progressStrip_->hide();
+  bool failed = false;
+  try {
+    scan_->Wait();
+  } catch (...) {
+    failed = true;
+  }
+  // The error is told once the window has closed.
+  if (failed && isVisible()) reject();
+}
+
+void TFrmStrings::EndScan() {
+  scanTimer_.stop();
+  progressStrip_->hide();
+  std::exception_ptr error;
+  if (scan_) {
+    scan_->Cancel();
+    try {
+      scan_->Wait();
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }
+  scan_.reset();
+  memoStrings_->SetListing(nullptr);
+  listing_ = StringsListing();
+  if (error) std::rethrow_exception(error);
+}
+
+void TFrmStrings::CopyLines(std::uint64_t first, std::uint64_t count) {
+  const std::uint64_t characters = listing_.CopySize(first, count);
+  CopyToClipboard(dialogs_, this, characters, [&](CopyText& out, const ScanProgress& progress) {
+    // Lines go in pieces, so that even a line of gigabytes reports its progress.
+    std::uint64_t nextReport = kCopyStep;
+    listing_.Visit(first, count, [&](const StringsLine& line) {
+      if (out.Written() != 0) out.Append("\n");
+      for (std::uint64_t from = 0; from < line.Length; from += kCopyStep) {
+        out.Append(listing_.Text(line, from, kCopyStep));
+        if (out.Written() < nextReport) continue;
+        nextReport = out.Written() + kCopyStep;
+        if (!progress(out.Written(), characters)) return false;
+      }
+      return true;
+    });
+  });
 }
 
 }  // namespace zentara

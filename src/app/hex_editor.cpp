@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace zentara {
@@ -23,7 +22,8 @@ constexpr int kAutoScrollIntervalMs = 50;
 
 }  // namespace
 
-HexEditor::HexEditor(QWidget* parent) : QAbstractScrollArea(parent) {
+HexEditor::HexEditor(QWidget* parent)
+    : QAbstractScrollArea(parent), scroller_(*verticalScrollBar()) {
   setObjectName(QStringLiteral("HexEditor"));
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setStyleHint(QFont::Monospace);
@@ -61,7 +61,7 @@ QRectF HexEditor::ByteRect(std::uint64_t position, Area area) const {
   const std::uint64_t row = position / kBytesPerRow;
   const auto column = static_cast<qreal>(position % kBytesPerRow);
   // Rows above the top give negative coordinates; the difference is taken in floating point.
-  const qreal y = (static_cast<qreal>(row) - static_cast<qreal>(topRow_)) * lineHeight_;
+  const qreal y = (static_cast<qreal>(row) - static_cast<qreal>(scroller_.Top())) * lineHeight_;
   const qreal scrollX = horizontalScrollBar()->value();
   if (area == Area::Hex) {
     return {HexX() + column * kHexCellChars * charWidth_ - scrollX, y, 2 * charWidth_,
@@ -73,63 +73,26 @@ QRectF HexEditor::ByteRect(std::uint64_t position, Area area) const {
 
 void HexEditor::DocumentChanged() {
   UpdateScrollBars();
-  EnsureCursorVisible();
+  scroller_.Reveal(document_.Row());  // the cursor's line; line 0 for an empty view
   viewport()->update();
   emit StateChanged();
 }
 
 void HexEditor::UpdateScrollBars() {
-  const std::uint64_t rows = document_.RowCount();
-  const std::uint64_t visible = VisibleRows();
-  const std::uint64_t maxTop = rows > visible ? rows - visible : 0;
-  rowsPerScrollStep_ = maxTop / static_cast<std::uint64_t>(INT_MAX) + 1;
-  const auto steps = [this](std::uint64_t count) {
-    return static_cast<int>((count + rowsPerScrollStep_ - 1) / rowsPerScrollStep_);
-  };
-  topRow_ = std::min(topRow_, maxTop);
-  syncingScrollBar_ = true;
-  QScrollBar& vertical = *verticalScrollBar();
-  vertical.setRange(0, steps(maxTop));
-  vertical.setPageStep(std::max(1, steps(visible)));
-  vertical.setSingleStep(1);
-  vertical.setValue(static_cast<int>(topRow_ / rowsPerScrollStep_));
+  scroller_.SetRows(document_.RowCount(), VisibleRows());
   QScrollBar& horizontal = *horizontalScrollBar();
   const int width = static_cast<int>(std::ceil(ContentWidth()));
   horizontal.setRange(0, std::max(0, width - viewport()->width()));
   horizontal.setPageStep(viewport()->width());
   horizontal.setSingleStep(static_cast<int>(std::ceil(charWidth_)));
-  syncingScrollBar_ = false;
 }
 
 void HexEditor::SetTopRow(std::uint64_t row) {
-  if (row == topRow_) return;
-  topRow_ = row;
-  UpdateScrollBars();
-  viewport()->update();
-}
-
-void HexEditor::EnsureCursorVisible() {
-  if (document_.GetDataSize() == 0) {
-    SetTopRow(0);
-    return;
-  }
-  const std::uint64_t row = document_.Row();
-  const std::uint64_t visible = VisibleRows();
-  if (row < topRow_) {
-    SetTopRow(row);
-  } else if (row >= topRow_ + visible) {
-    SetTopRow(row - visible + 1);
-  }
+  if (scroller_.SetTop(row)) viewport()->update();
 }
 
 void HexEditor::scrollContentsBy(int, int) {
-  if (!syncingScrollBar_) {
-    const std::uint64_t rows = document_.RowCount();
-    const std::uint64_t visible = VisibleRows();
-    const std::uint64_t maxTop = rows > visible ? rows - visible : 0;
-    topRow_ = std::min(
-        static_cast<std::uint64_t>(verticalScrollBar()->value()) * rowsPerScrollStep_, maxTop);
-  }
+  scroller_.FollowBar();
   viewport()->update();
 }
 
@@ -147,16 +110,16 @@ void HexEditor::paintEvent(QPaintEvent*) {
   painter.fillRect(viewport()->rect(), colours.base());
 
   const std::uint64_t rows = document_.RowCount();
-  const std::uint64_t last = std::min(rows, topRow_ + VisibleRows() + 1);
+  const std::uint64_t top = scroller_.Top();
+  const std::uint64_t last = std::min(rows, top + VisibleRows() + 1);
   const bool selected = document_.HasSelection();
   const std::uint64_t selectionLow = std::min(document_.GetSelStart(), document_.GetSelEnd());
   const std::uint64_t selectionHigh = std::max(document_.GetSelStart(), document_.GetSelEnd());
   const qreal scrollX = horizontalScrollBar()->value();
   const qreal ascent = QFontMetricsF(font()).ascent();
 
-  for (std::uint64_t row = topRow_; row < last; ++row) {
-    const qreal top = static_cast<qreal>(row - topRow_) * lineHeight_;
-    const qreal baseline = top + ascent;
+  for (std::uint64_t row = top; row < last; ++row) {
+    const qreal baseline = static_cast<qreal>(row - top) * lineHeight_ + ascent;
     const std::uint64_t first = row * kBytesPerRow;
     painter.setPen(colours.color(QPalette::PlaceholderText));
     painter.drawText(QPointF(OffsetX() - scrollX, baseline),
@@ -230,11 +193,11 @@ void HexEditor::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_PageUp:
       target = cursor >= page ? cursor - page : cursor % kBytesPerRow;
-      SetTopRow(topRow_ >= VisibleRows() ? topRow_ - VisibleRows() : 0);
+      SetTopRow(scroller_.Top() >= VisibleRows() ? scroller_.Top() - VisibleRows() : 0);
       break;
     case Qt::Key_PageDown:
       target = lastByte - cursor >= page ? cursor + page : lastByte;
-      SetTopRow(topRow_ + VisibleRows());
+      SetTopRow(scroller_.Top() + VisibleRows());
       break;
     case Qt::Key_Home:
       target = control ? 0 : lineStart;
@@ -253,7 +216,7 @@ void HexEditor::keyPressEvent(QKeyEvent* event) {
 std::uint64_t HexEditor::ByteAtPoint(QPointF point) const {
   const qreal x = point.x() + horizontalScrollBar()->value();
   const qreal rowOffset = std::floor(point.y() / lineHeight_);
-  std::uint64_t row = topRow_;
+  std::uint64_t row = scroller_.Top();
   if (rowOffset < 0) {
     const auto up = static_cast<std::uint64_t>(-rowOffset);
     row = up > row ? 0 : row - up;

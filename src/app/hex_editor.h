@@ -4,6 +4,7 @@
 #include <QBasicTimer>
 #include <cstdint>
 
+#include "app/row_scroller.h"
 #include "hexview/hex_document.h"
 
 namespace zentara {
@@ -47,7 +48,6 @@ class HexEditor final : public QAbstractScrollArea {
   void DocumentChanged();
   void UpdateScrollBars();
   void SetTopRow(std::uint64_t row);
-  void EnsureCursorVisible();
   // Moves the cursor there, or stretches the selection to it.
   void MoveCursorTo(std::uint64_t position, bool select);
   // The byte under a viewport point, clamped to the bytes held; needs a non-empty document.
@@ -60,10 +60,7 @@ class HexEditor final : public QAbstractScrollArea {
   qreal ContentWidth() const;
 
   HexDocument document_;
-  std::uint64_t topRow_ = 0;
-  // Lines per step of the vertical scroll bar: 1 unless the line count exceeds its int range.
-  std::uint64_t rowsPerScrollStep_ = 1;
-  bool syncingScrollBar_ = false;
+  RowScroller scroller_;
   qreal charWidth_ = 0;
   int lineHeight_ = 0;
   bool dragging_ = false;

@@ -1,14 +1,10 @@
 #include "app/hex_editor.h"
 
 #include <QApplication>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <numeric>
 
-#include "app/strings_scan.h"
 #include "support/hex_document_helpers.h"
 
 namespace zentara::testing {
@@ -151,39 +147,6 @@ class HexEditorTest : public QObject {
     QVERIFY(PaintedAtTop(editor.View, 500));
     editor.Document().SetSelEnd(520 * 16);
     QVERIFY(!editor.View.grab().isNull());  // paints the lines in sight with the selection
-  }
-
-  void ALongScanShowsProgressAndCanBeCancelled() {
-    std::vector<std::uint8_t> bytes(std::size_t{64} << 20);  // long enough to outlast the start
-    for (std::size_t i = 0; i < bytes.size(); i += 7)
-      bytes[i] = static_cast<std::uint8_t>('a' + i % 26);
-    std::string expected;
-    ExtractStrings(bytes, StringsKind::Both, expected);
-
-    QString shown;
-    QTimer::singleShot(0, [&] {
-      if (QWidget* modal = QApplication::activeModalWidget()) shown = modal->objectName();
-    });
-    const std::optional<std::string> lines =
-        ExtractStringsWithProgress(nullptr, bytes, StringsKind::Both, std::chrono::milliseconds(0));
-    QCOMPARE(shown, QStringLiteral("StringsProgress"));
-    QVERIFY(lines && *lines == expected);
-
-    // The user's Cancel button, which counts however soon the scan ends afterwards.
-    QTimer::singleShot(0, [] {
-      if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
-        progress->findChild<QPushButton*>()->click();
-      }
-    });
-    QCOMPARE(
-        ExtractStringsWithProgress(nullptr, bytes, StringsKind::Both, std::chrono::milliseconds(0)),
-        std::nullopt);
-  }
-
-  void AShortScanShowsNoProgress() {
-    const std::vector<std::uint8_t> bytes = {'a', 'b', 'c', 0, 'd'};
-    QCOMPARE(ExtractStringsWithProgress(nullptr, bytes, StringsKind::Ascii),
-             std::optional<std::string>("abc\n"));
   }
 };
 

@@ -1,7 +1,8 @@
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -13,10 +14,20 @@
 #include "app/gui_fixture.h"
 #include "app/hex_editor.h"
 #include "app/message_printing.h"
+#include "app/strings_view.h"
 #include "support/hex_document_helpers.h"
 
 namespace zentara::testing {
 namespace {
+
+// Selects every line of the strings window and copies them, as the user would.
+QString CopyAllLines(TFrmStrings& strings) {
+  auto* memo = strings.findChild<StringsView*>(QStringLiteral("MemoStrings"));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+  return QGuiApplication::clipboard()->text();
+}
 
 UserMessage ErrorReport(const char* text) {
   return {text, "Zentara", MessageIcon::Error, MessageButtons::Ok};
@@ -205,15 +216,14 @@ class HexFindStringsTest : public QObject {
       ToolsGui gui(c.Bytes);
       TFrmStrings& strings = gui.Secondary<TFrmStrings>();
       QString shown;
-      const auto& memo = gui.In<QPlainTextEdit>(strings, "MemoStrings");
       gui.Dialogs.WhileShown = [&](QDialog& window) {
-        if (&window == &strings) shown = memo.toPlainText();
+        if (&window == &strings) shown = CopyAllLines(strings);
       };
       gui.TriggerHex(c.Item);
       QCOMPARE(gui.Dialogs.ModalWindows, std::vector<QDialog*>{&strings});
       QCOMPARE(shown, c.Lines);
       QCOMPARE(strings.windowTitle(), QStringLiteral("Strings"));
-      QVERIFY(memo.toPlainText().isEmpty());
+      QVERIFY(CopyAllLines(strings).isEmpty());  // emptied when it closed
     }
   }
 };

@@ -1,0 +1,239 @@
+// The strings window: lines that show while the scan goes, its progress and Cancel, the list's
+// keyboard and mouse, copies of its lines, and the progress of long work.
+#include <QApplication>
+#include <QClipboard>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "app/frm_strings.h"
+#include "app/scripted_dialogs.h"
+#include "app/strings_view.h"
+#include "app/work_with_progress.h"
+
+namespace zentara::testing {
+namespace {
+
+using Content = std::vector<std::uint8_t>;
+
+// Lines of nine letters between zero bytes.
+Content Text(std::size_t size) {
+  Content bytes(size);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = i % 10 == 0 ? 0 : static_cast<std::uint8_t>('a' + i % 26);
+  }
+  return bytes;
+}
+
+// Three steps of a scan's progress.
+constexpr std::size_t kGatedSize = std::size_t{12} << 20;
+
+// The first count lines of the passes over the bytes, as a copy gives them.
+QString FirstLines(const Content& bytes, StringsKind kind, std::uint64_t count) {
+  std::string text;
+  ExtractStrings(bytes, kind, text);
+  std::size_t end = 0;
+  for (std::uint64_t line = 0; line < count; ++line) end = text.find('\n', end) + 1;
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(end == 0 ? 0 : end - 1));
+}
+
+// A block whose scan goes only as far as the test lets it: a scan gives back the memory of what
+// it has read at every report of its progress, and there it waits until the gate opens.
+class GatedBlock final : public ByteBlock {
+ public:
+  explicit GatedBlock(Content bytes) : bytes_(std::move(bytes)) {}
+  std::span<const std::uint8_t> Bytes() const override { return bytes_; }
+  void ReleaseMemory(std::uint64_t, std::uint64_t) const override {
+    std::unique_lock lock(mutex_);
+    ++reports_;
+    opened_.wait(lock, [this] { return open_; });
+  }
+  void Open() {
+    {
+      const std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  int Reports() const {
+    const std::lock_guard lock(mutex_);
+    return reports_;
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable opened_;
+  mutable int reports_ = 0;
+  bool open_ = false;
+};
+
+struct StringsWindow {
+  ScriptedDialogs Dialogs;
+  TFrmStrings Window{Dialogs};
+
+  StringsView& View() { return *Window.findChild<StringsView*>(QStringLiteral("MemoStrings")); }
+  // The scan goes on while its progress shows.
+  bool Scanning() { return Progress().isVisibleTo(&Window); }
+  QWidget& Progress() { return *Window.findChild<QWidget*>(QStringLiteral("StringsProgress")); }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&View(), key, modifiers);
+  }
+  QString Copy() {
+    QGuiApplication::clipboard()->clear();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text();
+  }
+};
+
+class StringsWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void LinesShowWhileTheScanGoesAndCancelKeepsThem() {
+    StringsWindow strings;
+    GatedBlock block(Text(kGatedSize));
+    std::uint64_t kept = 0;
+    QString copied;
+    strings.Dialogs.WhileShown = [&](QDialog&) {
+      QVERIFY(strings.Scanning());
+      // The lines of the first step arrive while the scan waits at its first report.
+      QTRY_VERIFY(strings.View().LineCount() > 0);
+      strings.Window.findChild<QPushButton*>(QStringLiteral("StringsCancel"))->click();
+      block.Open();
+      // The progress goes once the scan has ended and its last lines are in.
+      QTRY_VERIFY(!strings.Scanning());
+      kept = strings.View().LineCount();
+      strings.Key(Qt::Key_A, Qt::ControlModifier);
+      copied = strings.Copy();
+    };
+    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Ascii,
+                               std::chrono::milliseconds(0));
+    QCOMPARE(block.Reports(), 1);
+    QVERIFY(kept > 0 && kept < kGatedSize / 10);
+    QCOMPARE(copied, FirstLines(Text(kGatedSize), StringsKind::Ascii, kept));
+    QCOMPARE(strings.View().LineCount(), std::uint64_t{0});
+  }
+
+  void ClosingTheWindowEndsTheScanAndEmptiesIt() {
+    StringsWindow strings;
+    GatedBlock block(Text(kGatedSize));
+    std::thread opener;
+    strings.Dialogs.WhileShown = [&](QDialog&) {
+      QVERIFY(strings.Scanning());
+      // Opened once the window has closed and waits for the scan.
+      opener = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        block.Open();
+      });
+    };
+    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Both,
+                               std::chrono::milliseconds(0));
+    opener.join();
+    QCOMPARE(block.Reports(), 1);  // of the 6 a whole scan makes
+    QVERIFY(!strings.Scanning());
+    QCOMPARE(strings.View().LineCount(), std::uint64_t{0});
+  }
+
+  void AShortScanShowsAllItsLinesAtOnceWithoutProgress() {
+    StringsWindow strings;
+    const Content bytes = {'a', 'b', 'c', 1, 'W', 0, 'i', 0, 'd', 0, 'e', 0};
+    const MemoryByteBlock block(bytes);
+    QString copied;
+    strings.Dialogs.WhileShown = [&](QDialog&) {
+      QVERIFY(!strings.Scanning());
+      strings.Key(Qt::Key_A, Qt::ControlModifier);
+      copied = strings.Copy();
+    };
+    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Both);
+    QCOMPARE(copied, QStringLiteral("abc\nWide"));
+  }
+
+  // Many lines: the keys and the mouse pick lines, a copy gives exactly the lines picked.
+  void KeyboardMouseAndCopyOverManyLines() {
+    StringsWindow strings;
+    const Content bytes = Text(4000000);
+    const MemoryByteBlock block(bytes);
+    const std::uint64_t lines = 400000;  // of nine letters each
+    strings.Dialogs.WhileShown = [&](QDialog&) {
+      strings.Window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&strings.Window));
+      const std::uint64_t visible = strings.View().VisibleLines();
+      QVERIFY(visible > 10);
+      QCOMPARE(strings.View().LineCount(), lines);
+      QCOMPARE(strings.Copy(), QString());  // nothing selected yet
+
+      strings.Key(Qt::Key_Down);
+      strings.Key(Qt::Key_Down, Qt::ShiftModifier);
+      strings.Key(Qt::Key_Down, Qt::ShiftModifier);
+      QCOMPARE(strings.View().SelectionFirst(), std::uint64_t{1});
+      QCOMPARE(strings.View().SelectionCount(), std::uint64_t{3});
+      QCOMPARE(strings.Copy(), FirstLines(bytes, StringsKind::Ascii, 4).mid(10));
+
+      strings.Key(Qt::Key_End);
+      QCOMPARE(strings.View().TopLine(), lines - visible);
+      QCOMPARE(strings.View().SelectionFirst(), lines - 1);
+      strings.Key(Qt::Key_PageUp, Qt::ShiftModifier);
+      QCOMPARE(strings.View().SelectionCount(), visible + 1);
+      QCOMPARE(strings.Copy(), FirstLines(bytes, StringsKind::Ascii, lines)
+                                   .right(static_cast<qsizetype>((visible + 1) * 10 - 1)));
+
+      strings.Key(Qt::Key_Home);
+      QTest::mouseClick(strings.View().viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+      QTest::mouseClick(strings.View().viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                        QPoint(20, 5 + 4 * strings.View().fontMetrics().height()));
+      QCOMPARE(strings.View().SelectionFirst(), std::uint64_t{0});
+      QVERIFY(strings.View().SelectionCount() >= 4);
+      QVERIFY(!strings.View().grab().isNull());  // paints the lines in sight with the selection
+
+      strings.Key(Qt::Key_A, Qt::ControlModifier);
+      QCOMPARE(strings.Copy(), FirstLines(bytes, StringsKind::Ascii, lines));
+    };
+    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Ascii);
+  }
+
+  void ALongWorkShowsProgressAndCanBeCancelled() {
+    const auto work = [](int steps) {
+      return [steps](const ScanProgress& progress) {
+        for (int step = 1; step <= steps; ++step) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          if (!progress(step, steps)) return;
+        }
+      };
+    };
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) shown = modal->objectName();
+    });
+    QVERIFY(RunWithProgress(nullptr, QStringLiteral("Copy"), QStringLiteral("Copying..."),
+                            work(200), std::chrono::milliseconds(0)));
+    QCOMPARE(shown, QStringLiteral("WorkProgress"));
+
+    // The user's Cancel button, which counts however soon the work ends afterwards.
+    QTimer::singleShot(0, [] {
+      if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+        QCOMPARE(progress->labelText(), QStringLiteral("Copying..."));
+        progress->findChild<QPushButton*>()->click();
+      }
+    });
+    QVERIFY(!RunWithProgress(nullptr, QStringLiteral("Copy"), QStringLiteral("Copying..."),
+                             work(100000), std::chrono::milliseconds(0)));
+
+    shown.clear();
+    QTimer::singleShot(0, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) shown = modal->objectName();
+    });
+    QVERIFY(RunWithProgress(nullptr, QString(), QString(), work(1)));
+    QVERIFY(shown.isEmpty());  // a short work shows nothing
+  }
+};
+
+}  // namespace
+}  // namespace zentara::testing
+
+QTEST_MAIN(zentara::testing::StringsWindowTest)
+#include "strings_window_test.moc"
