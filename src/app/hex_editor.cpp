@@ -1,6 +1,5 @@
 #include "app/hex_editor.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,6 +7,8 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+
+#include "app/character_cell.h"
 
 namespace zentara {
 namespace {
@@ -25,13 +26,10 @@ constexpr int kAutoScrollIntervalMs = 50;
 HexEditor::HexEditor(QWidget* parent)
     : QAbstractScrollArea(parent), scroller_(*verticalScrollBar()) {
   setObjectName(QStringLiteral("HexEditor"));
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setStyleHint(QFont::Monospace);
-  font.setFixedPitch(true);
-  setFont(font);
-  const QFontMetricsF metrics(font);
-  charWidth_ = metrics.horizontalAdvance(QLatin1Char('0'));
-  lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
+  const CharacterCell cell = FixedPitchCell();
+  setFont(cell.Font);
+  charWidth_ = cell.Width;
+  lineHeight_ = cell.Height;
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setCursor(Qt::IBeamCursor);
   document_.SetStateListener([this] { DocumentChanged(); });

@@ -1,6 +1,5 @@
 #include "app/strings_view.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,6 +9,7 @@
 #include <climits>
 #include <cmath>
 
+#include "app/character_cell.h"
 #include "hexview/strings_listing.h"
 
 namespace zentara {
@@ -22,13 +22,10 @@ constexpr qreal kMargin = 0.5;
 
 StringsView::StringsView(QWidget* parent)
     : QAbstractScrollArea(parent), scroller_(*verticalScrollBar()) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setStyleHint(QFont::Monospace);
-  font.setFixedPitch(true);
-  setFont(font);
-  const QFontMetricsF metrics(font);
-  charWidth_ = metrics.horizontalAdvance(QLatin1Char('0'));
-  lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
+  const CharacterCell cell = FixedPitchCell();
+  setFont(cell.Font);
+  charWidth_ = cell.Width;
+  lineHeight_ = cell.Height;
   setFocusPolicy(Qt::StrongFocus);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   UpdateScrollBars();
