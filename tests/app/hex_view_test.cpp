@@ -1,4 +1,7 @@
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
 
 #include <QAction>
 #include <QClipboard>
@@ -15,7 +18,9 @@
 #include "app/gui_fixture.h"
 #include "app/hex_editor.h"
 #include "app/message_printing.h"
+#include "hexview/copy_fit.h"
 #include "image/open_file.h"
+#include "platform/available_memory.h"
 #include "support/hex_document_helpers.h"
 #include "support/pe_builder.h"
 
@@ -62,6 +67,32 @@ struct HexGui : GuiFixture {
     return {bytes.begin(), bytes.end()};
   }
 };
+
+#ifndef Q_OS_WIN
+// A block over an address range that holds no memory and cannot be read: a copy that read a byte
+// of it would end the test.
+class UnreadableBlock final : public ByteBlock {
+ public:
+  explicit UnreadableBlock(std::size_t size)
+      : size_(size),
+        range_(
+            ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {}
+  ~UnreadableBlock() override {
+    if (Reserved()) ::munmap(range_, size_);
+  }
+  UnreadableBlock(const UnreadableBlock&) = delete;
+  UnreadableBlock& operator=(const UnreadableBlock&) = delete;
+
+  bool Reserved() const { return range_ != MAP_FAILED; }
+  std::span<const std::uint8_t> Bytes() const override {
+    return {static_cast<const std::uint8_t*>(range_), size_};
+  }
+
+ private:
+  std::size_t size_;
+  void* range_;
+};
+#endif
 
 struct ViewCase {
   const char* Name;
@@ -246,6 +277,51 @@ class HexViewTest : public QObject {
     gui.Document().SetSelEnd(1);  // selected backwards
     gui.TriggerHex("MnuItemCopy");
     QCOMPARE(clipboard.text(), QStringLiteral("ABCDEF"));
+  }
+
+  // A copy of megabytes is built in pieces: every byte comes out once, in order.
+  void ALargeCopyGivesEveryByteInOrder() {
+    HexGui gui;
+    std::vector<std::uint8_t> bytes((std::size_t{3} << 20) + 5);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    QString expected;
+    for (std::size_t i = 1; i + 1 < bytes.size(); ++i) {
+      expected += QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0')).toUpper();
+    }
+    gui.Hex().ShowBytesInHexView(BlockOf(bytes));
+    gui.Document().SetSelStart(1);
+    gui.Document().SetSelEnd(static_cast<std::int64_t>(bytes.size()) - 2);
+    gui.TriggerHex("MnuItemCopy");
+    QVERIFY(QGuiApplication::clipboard()->text() == expected);
+  }
+
+  // A selection whose text the memory cannot hold is refused before any of it is made: the
+  // block's bytes are never read, and the clipboard keeps what it held.
+  void ACopyThatCannotFitIsRefusedBeforeAnythingIsMade() {
+#ifdef Q_OS_WIN
+    QSKIP("Needs an address range that holds no memory, as a POSIX mapping gives");
+#else
+    // Its text would take twice the memory available.
+    const std::uint64_t size = AvailableMemory() / 4 + 1;
+    auto block = std::make_unique<UnreadableBlock>(static_cast<std::size_t>(size));
+    QVERIFY(block->Reserved());
+    HexGui gui;
+    gui.Hex().ShowBytesInHexView(std::move(block));
+    gui.Document().SetSelEnd(static_cast<std::int64_t>(size - 1));
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    clipboard.setText(QStringLiteral("before"));
+    gui.TriggerHex("MnuItemCopy");
+    QCOMPARE(clipboard.text(), QStringLiteral("before"));
+    const std::vector<UserMessage> shown = gui.Dialogs.Messages();
+    QCOMPARE(shown.size(), std::size_t{1});
+    constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
+    const std::string needed =
+        std::to_string((MemoryForCopy(2 * size) + kMegabyte - 1) / kMegabyte);
+    QVERIFY2(shown[0].Text.starts_with("The selection is too large to copy: its text would take " +
+                                       needed + " MB of memory, and "),
+             shown[0].Text.c_str());
+    QVERIFY(shown[0] == PlainMessage(shown[0].Text));
+#endif
   }
 
   void OffsetNotationIsTheBoldItemAndStaysForLaterOpenings() {

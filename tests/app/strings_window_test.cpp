@@ -7,9 +7,11 @@
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
+#include "app/clipboard_copy.h"
 #include "app/frm_strings.h"
 #include "app/scripted_dialogs.h"
 #include "app/strings_view.h"
@@ -194,6 +196,54 @@ class StringsWindowTest : public QObject {
       QCOMPARE(strings.Copy(), FirstLines(bytes, StringsKind::Ascii, lines));
     };
     strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Ascii);
+  }
+
+  // The text of a copy is made on a worker: a long copy shows its progress over the window, and
+  // Cancel there leaves the clipboard as it was.
+  void ALongCopyShowsItsProgressAndCancelLeavesTheClipboard() {
+    StringsWindow strings;
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    for (const bool cancel : {true, false}) {
+      clipboard.setText(QStringLiteral("before"));
+      std::promise<void> gate;
+      const std::shared_future<void> opened = gate.get_future().share();
+      QString shown;
+      QTimer::singleShot(0, [&] {
+        if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+          shown = progress->windowTitle() + '|' + progress->labelText();
+          if (cancel) progress->findChild<QPushButton*>()->click();
+        }
+        gate.set_value();
+      });
+      CopyToClipboard(strings.Dialogs, &strings.Window, 4,
+                      [&](CopyText& out, const ScanProgress& progress) {
+                        out.Append("ab");
+                        progress(2, 4);
+                        opened.wait_for(std::chrono::seconds(30));
+                        out.Append("cd");
+                        progress(4, 4);
+                      });
+      QCOMPARE(shown, QStringLiteral("Strings|Copying..."));
+      QCOMPARE(clipboard.text(), cancel ? QStringLiteral("before") : QStringLiteral("abcd"));
+    }
+    QVERIFY(strings.Dialogs.Messages().empty());
+  }
+
+  // More characters than one text can hold, whatever the memory: refused before the text is
+  // begun, and the clipboard keeps what it held.
+  void ACopyThatCannotFitIsRefusedBeforeItsTextIsBegun() {
+    StringsWindow strings;
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    clipboard.setText(QStringLiteral("before"));
+    bool written = false;
+    CopyToClipboard(strings.Dialogs, &strings.Window, std::uint64_t{1} << 62,
+                    [&](CopyText&, const ScanProgress&) { written = true; });
+    QVERIFY(!written);
+    QCOMPARE(clipboard.text(), QStringLiteral("before"));
+    const std::vector<UserMessage> shown = strings.Dialogs.Messages();
+    QCOMPARE(shown.size(), std::size_t{1});
+    QVERIFY(shown[0].Text.starts_with("The selection is too large to copy: "));
+    QVERIFY(shown[0] == PlainMessage(shown[0].Text));
   }
 
   void ALongWorkShowsProgressAndCanBeCancelled() {
