@@ -1,10 +1,14 @@
 #include "app/gui_fixture.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTest>
 #include <stdexcept>
 
+#include "app/frm_strings.h"
 #include "app/start_up.h"
+#include "app/strings_view.h"
 
 namespace zentara::testing {
 namespace {
@@ -70,6 +74,14 @@ void GuiFixture::Type(QLineEdit& box, const QString& text) {
   box.setFocus();
   box.selectAll();
   QTest::keyClicks(&box, text);
+}
+
+QString CopyAllLines(TFrmStrings& strings) {
+  auto* memo = strings.findChild<StringsView*>(QStringLiteral("MemoStrings"));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+  return QGuiApplication::clipboard()->text();
 }
 
 }  // namespace zentara::testing

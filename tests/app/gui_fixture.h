@@ -17,7 +17,14 @@
 #include "app/scripted_dialogs.h"
 #include "app/section_pages.h"
 
+namespace zentara {
+class TFrmStrings;
+}
+
 namespace zentara::testing {
+
+// Selects every line of the strings window and copies them, as the user would.
+QString CopyAllLines(TFrmStrings& strings);
 
 // The program's windows with scripted dialogs, and a folder for the crafted files they open.
 class GuiFixture {

@@ -1,6 +1,4 @@
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,20 +12,10 @@
 #include "app/gui_fixture.h"
 #include "app/hex_editor.h"
 #include "app/message_printing.h"
-#include "app/strings_view.h"
 #include "support/hex_document_helpers.h"
 
 namespace zentara::testing {
 namespace {
-
-// Selects every line of the strings window and copies them, as the user would.
-QString CopyAllLines(TFrmStrings& strings) {
-  auto* memo = strings.findChild<StringsView*>(QStringLiteral("MemoStrings"));
-  QGuiApplication::clipboard()->clear();
-  QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
-  return QGuiApplication::clipboard()->text();
-}
 
 UserMessage ErrorReport(const char* text) {
   return {text, "Zentara", MessageIcon::Error, MessageButtons::Ok};

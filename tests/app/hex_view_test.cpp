@@ -15,10 +15,12 @@
 
 #include "app/field_edit.h"
 #include "app/frm_hex.h"
+#include "app/frm_strings.h"
 #include "app/gui_fixture.h"
 #include "app/hex_editor.h"
 #include "app/message_printing.h"
 #include "hexview/copy_fit.h"
+#include "hexview/strings_extract.h"
 #include "image/open_file.h"
 #include "platform/available_memory.h"
 #include "support/hex_document_helpers.h"
@@ -242,6 +244,50 @@ class HexViewTest : public QObject {
     const std::vector<std::uint8_t> body = SectionBytes();
     QCOMPARE(gui.Shown(), std::vector<std::uint8_t>(body.begin(), body.begin() + kLeft));
     QCOMPARE(gui.Document().RowCount(), std::uint64_t{3});
+  }
+
+  // A strings scan over a file cut short while the view shows it reads zeros past the new end:
+  // it lists what the file still holds, and the view then shows the shortened block.
+  void AStringsScanOfAFileCutShortListsWhatTheFileStillHolds() {
+#ifdef Q_OS_WIN
+    QSKIP("On Windows no other program can cut short a file that the window holds open");
+#endif
+    constexpr std::uint32_t kBodySize = 0x10000;
+    constexpr std::uint32_t kLeft = 0x2345;  // pages past the new end, and part of one
+    std::vector<std::uint8_t> body(kBodySize);
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      body[i] = i % 10 == 9 ? 0 : static_cast<std::uint8_t>('a' + i % 26);
+    }
+    HexGui gui;
+    const QString path = gui.WriteFile(PeBuilder::Pe32()
+                                           .AddLaidOutSection(".text", kBodySize, kBodySize)
+                                           .SetBytesAtRva(kSectionRva, body)
+                                           .Build());
+    gui.Open(path);
+    gui.Sections().setCurrentIndex(0);
+    TFrmStrings& strings = gui.Secondary<TFrmStrings>();
+    QString listed;
+    std::uint64_t shownAfter = 0;
+    gui.Dialogs.WhileShown = [&](QDialog& window) {
+      if (&window == &strings) {
+        listed = CopyAllLines(strings);
+        return;
+      }
+      QVERIFY(::truncate(path.toLocal8Bit().constData(), 0x400 + kLeft) == 0);
+      gui.TriggerHex("Mnuboth");
+      gui.Hex().Editor().grab();
+      shownAfter = gui.Document().GetDataSize();
+    };
+    gui.ClickView();
+
+    std::vector<std::uint8_t> held(body.begin(), body.begin() + kLeft);
+    held.resize(kBodySize, 0);
+    std::string expected;
+    ExtractStrings(held, StringsKind::Both, expected);
+    expected.pop_back();  // a copy puts no line feed after the last line
+    QCOMPARE(listed, QString::fromLatin1(expected));
+    QCOMPARE(shownAfter, std::uint64_t{kLeft});
+    QVERIFY(gui.Dialogs.Messages().empty());
   }
 
   // A mapped block keeps the file in use: closing the file lets go of the view's block too.
