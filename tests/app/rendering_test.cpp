@@ -131,28 +131,24 @@ class RenderingTest : public QObject {
       const auto& group = *gui.View->findChild<QGroupBox*>(QStringLiteral("GroupBox2"));
       return group.mapTo(gui.View.get(), QPoint(0, 0)).x();
     };
-    gui.OpenBytes(PeBuilder::Pe32()
-                      .Machine(0x8664)
-                      .TimeDateStamp(0)
-                      .AddLaidOutSection(".text", 0x1800, 0x1800)
-                      .EntryPoint(0x1010)
-                      .Build());
-    ShowPage(gui, "PageControl1", "TabPE");
-    ShowPage(gui, "PageControl2", "TabFileHd");
+    const auto open = [&](std::uint16_t machine, std::uint32_t stamp) {
+      gui.OpenBytes(PeBuilder::Pe32()
+                        .Machine(machine)
+                        .TimeDateStamp(stamp)
+                        .AddLaidOutSection(".text", 0x1800, 0x1800)
+                        .EntryPoint(0x1010)
+                        .Build());
+      ShowPage(gui, "PageControl1", "TabPE");
+      ShowPage(gui, "PageControl2", "TabFileHd");
+    };
+    open(0x8664, 0);
     const int left = groupLeft();
     for (const char* stamp : {"1", "7FFFFFFF", "FFFFFFFF", "4A5B6C7D", "0"}) {
       gui.Type("EdDateStamp", QString::fromLatin1(stamp));
       QCOMPARE(groupLeft(), left);
     }
     gui.Trigger("MnuCloseFile");
-    gui.OpenBytes(PeBuilder::Pe32()
-                      .Machine(0x01C0)  // "ARM little endian", the longest name
-                      .TimeDateStamp(0xFFFFFFFF)
-                      .AddLaidOutSection(".text", 0x1800, 0x1800)
-                      .EntryPoint(0x1010)
-                      .Build());
-    ShowPage(gui, "PageControl1", "TabPE");
-    ShowPage(gui, "PageControl2", "TabFileHd");
+    open(0x01C0, 0xFFFFFFFF);  // "ARM little endian", the longest name
     QCOMPARE(groupLeft(), left);
   }
 };

@@ -16,6 +16,7 @@ struct RoundTripCase {
   const char* Decimal;
   const char* Hex;
   const char* BackToDecimal;
+  bool Unsigned64 = false;  // a 64-bit field of a PE32+ image
 };
 
 TEST(ConversionPass, ConvertsEachClassBothWays) {
@@ -32,14 +33,20 @@ TEST(ConversionPass, ConvertsEachClassBothWays) {
       {Wide, "5368709120", "140000000", "5368709120"},
       {Wide, "18446744073709551615", "FFFFFFFFFFFFFFFF", "-1"},
       {FileSize, "3000000000", "B2D05E00", "3000000000"},
+      // The 64-bit fields of a PE32+ image read unsigned both ways, so every value a load writes
+      // comes back unchanged.
+      {Wide, "18446744073709551615", "FFFFFFFFFFFFFFFF", "18446744073709551615", true},
+      {Wide, "18446744073709486080", "FFFFFFFFFFFF0000", "18446744073709486080", true},
+      {Wide, "9223372036854775808", "8000000000000000", "9223372036854775808", true},
+      {Wide, "0", "00000000", "0", true},
   };
   for (const RoundTripCase& c : cases) {
-    const std::vector<ConversionField> decimal = {{c.Decimal, c.Class, true}};
+    const std::vector<ConversionField> decimal = {{c.Decimal, c.Class, true, c.Unsigned64}};
     const ConversionResult toHex = ConvertFields(decimal, false, false);
     ASSERT_TRUE(toHex.Passed()) << c.Decimal;
     EXPECT_EQ(toHex.NewTexts, std::vector<std::string>{c.Hex});
 
-    const std::vector<ConversionField> hex = {{c.Hex, c.Class, true}};
+    const std::vector<ConversionField> hex = {{c.Hex, c.Class, true, c.Unsigned64}};
     const ConversionResult toDecimal = ConvertFields(hex, true, false);
     ASSERT_TRUE(toDecimal.Passed()) << c.Hex;
     EXPECT_EQ(toDecimal.NewTexts, std::vector<std::string>{c.BackToDecimal});
@@ -73,27 +80,6 @@ TEST(ConversionPass, TheLoadPassMakesTheFreshLoadText) {
     const ConversionResult pass = ConvertFields(loaded, false, false);
     ASSERT_TRUE(pass.Passed()) << c.Value;
     EXPECT_EQ(pass.NewTexts, std::vector<std::string>{FreshLoadText(c.Value, c.Class)}) << c.Value;
-  }
-}
-
-// The 64-bit fields of a PE32+ image show unsigned decimal in both directions, so every value a
-// load writes comes back unchanged.
-TEST(ConversionPass, Unsigned64FieldsKeepTheirValueBothWays) {
-  const std::vector<RoundTripCase> cases = {
-      {Wide, "18446744073709551615", "FFFFFFFFFFFFFFFF", "18446744073709551615"},
-      {Wide, "18446744073709486080", "FFFFFFFFFFFF0000", "18446744073709486080"},
-      {Wide, "9223372036854775808", "8000000000000000", "9223372036854775808"},
-      {Wide, "0", "00000000", "0"},
-  };
-  for (const RoundTripCase& c : cases) {
-    const ConversionResult toHex =
-        ConvertFields(std::vector<ConversionField>{{c.Decimal, c.Class, true, true}}, false, false);
-    ASSERT_TRUE(toHex.Passed()) << c.Decimal;
-    EXPECT_EQ(toHex.NewTexts, std::vector<std::string>{c.Hex});
-    const ConversionResult toDecimal =
-        ConvertFields(std::vector<ConversionField>{{c.Hex, c.Class, true, true}}, true, false);
-    ASSERT_TRUE(toDecimal.Passed()) << c.Hex;
-    EXPECT_EQ(toDecimal.NewTexts, std::vector<std::string>{c.BackToDecimal});
   }
 }
 
