@@ -1,5 +1,7 @@
 #include "hexview/go_to_find.h"
 
+#include <algorithm>
+
 #include "fields/conversion.h"
 #include "fields/field_text.h"
 #include "fields/hex_digits.h"
@@ -7,6 +9,30 @@
 #include "hexview/text_search.h"
 
 namespace zentara {
+namespace {
+
+// A search goes through the block a piece at a time and gives back the memory of each piece it
+// has passed: a search through a mapped section of gigabytes holds only a few MiB.
+constexpr std::uint64_t kSearchPiece = std::uint64_t{16} << 20;
+
+// The first match at or after start, the pieces searched with find (bytes up to the end of the
+// piece's last possible match, position to search from), which returns the match or -1.
+template <typename Find>
+std::int64_t FindPieceByPiece(const HexDocument& document, std::uint64_t start,
+                              std::size_t patternLength, Find find) {
+  const std::span<const std::uint8_t> bytes = document.Bytes();
+  // A match that begins in a piece may end in the next.
+  const std::uint64_t reach = kSearchPiece + (patternLength > 0 ? patternLength - 1 : 0);
+  for (std::uint64_t from = start; from < bytes.size(); from += kSearchPiece) {
+    const std::uint64_t end = std::min<std::uint64_t>(bytes.size(), from + reach);
+    const std::int64_t found = find(bytes.first(static_cast<std::size_t>(end)), from);
+    if (found >= 0) return found;
+    if (document.Block() != nullptr) document.Block()->ReleaseMemory(from, kSearchPiece);
+  }
+  return -1;
+}
+
+}  // namespace
 
 std::int32_t ParseGoToNumber(std::string_view text) {
   return static_cast<std::int32_t>(ParseFieldText(text, ParseWidth::Bits32, false));
@@ -43,10 +69,13 @@ std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view
     pattern = codePages.SearchBytes(text);
   }
   const std::uint64_t start = document.GetSelStart() + (state.LastSearchFound ? 1 : 0);
-  const std::int64_t found =
-      kind == SearchKind::Hexadecimal
-          ? FindHexBytes(document.Bytes(), pattern, start)
-          : FindText(document.Bytes(), pattern, start, kind == SearchKind::TextInsensitive);
+  const bool ignoreCase = kind == SearchKind::TextInsensitive;
+  const std::int64_t found = FindPieceByPiece(
+      document, start, pattern.size(),
+      [&](std::span<const std::uint8_t> bytes, std::uint64_t from) {
+        return kind == SearchKind::Hexadecimal ? FindHexBytes(bytes, pattern, from)
+                                               : FindText(bytes, pattern, from, ignoreCase);
+      });
   if (found < 0) {
     state.LastSearchFound = false;
     return PlainMessage("String Not Found.");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #include "hexview/hex_block.h"
 #include "hexview/text_search.h"
 #include "support/hex_document_helpers.h"
@@ -168,6 +172,56 @@ TEST(Search, LongestPatternAndTextAreHandled) {
   EXPECT_EQ(document.GetSelCount(), 16384u);
   const std::string text(32768, 'a');
   EXPECT_EQ(Search(document, text, SearchKind::TextInsensitive, state), "String Not Found.");
+}
+
+// A block that notes the ranges a search gave back, in order.
+class ReleaseNotingBlock final : public ByteBlock {
+ public:
+  explicit ReleaseNotingBlock(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::span<const std::uint8_t> Bytes() const override { return bytes_; }
+  void ReleaseMemory(std::uint64_t offset, std::uint64_t count) const override {
+    Released.emplace_back(offset, count);
+  }
+  mutable std::vector<std::pair<std::uint64_t, std::uint64_t>> Released;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// A search goes through a large block a piece at a time: matches where one piece ends and the
+// next begins are found in order, and the memory of every piece passed is given back.
+TEST(Search, ThroughALargeBlockPieceByPiece) {
+  constexpr std::uint64_t kPiece = std::uint64_t{16} << 20;  // as the search takes them
+  constexpr std::uint64_t kSize = 2 * kPiece + 1000;
+  const std::uint64_t matches[] = {kPiece - 2, kPiece + 8, 2 * kPiece - 1, kSize - 4};
+  std::vector<std::uint8_t> bytes(kSize, '.');
+  for (const std::uint64_t at : matches) std::copy_n("Abcd", 4, bytes.begin() + at);
+  auto owned = std::make_unique<ReleaseNotingBlock>(bytes);
+  const ReleaseNotingBlock& block = *owned;
+  HexDocument document;
+  ShowBlock(document, std::move(owned));
+  for (const auto& [text, kind] : {std::pair{"41626364", SearchKind::Hexadecimal},
+                                   std::pair{"abCD", SearchKind::TextInsensitive}}) {
+    document.SetSelStart(0);
+    SearchState state;
+    for (const std::uint64_t at : matches) {
+      ASSERT_EQ(Search(document, text, kind, state), "") << text << " " << at;
+      EXPECT_EQ(document.GetSelStart(), at) << text;
+    }
+    EXPECT_EQ(Search(document, text, kind, state), "String Not Found.") << text;
+  }
+
+  // A search that finds nothing has given back every byte it passed.
+  block.Released.clear();
+  document.SetSelStart(0);
+  SearchState state;
+  EXPECT_EQ(Search(document, "2E2E2D", SearchKind::Hexadecimal, state), "String Not Found.");
+  std::uint64_t covered = 0;
+  for (const auto& [offset, count] : block.Released) {
+    EXPECT_LE(offset, covered);
+    covered = std::max(covered, offset + count);
+  }
+  EXPECT_GE(covered, kSize);
 }
 
 TEST(SearchText, TypedTextIsComparedAsTheCharacterColumnShowsIt) {
