@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "image/reader.h"
@@ -25,75 +26,78 @@ std::uint64_t Loaded(const PeBuilder& pe, const std::string& name) {
   return LoadedFieldValue(ReadImage(source).Image, Field(name));
 }
 
-TEST(FieldTable, ConversionOrder) {
-  std::vector<std::string> names;
-  for (const FieldSpec& fieldSpec : HeaderFieldTable()) names.push_back(fieldSpec.ControlName);
-  const std::vector<std::string> headerRows = {"EdLastPage",
-                                               "EdPages",
-                                               "EdSizeHd",
-                                               "EdMinRam",
-                                               "EdMaxRam",
-                                               "Ed_SS",
-                                               "Ed_SP",
-                                               "Ed_IP",
-                                               "Ed_CS",
-                                               "LabelFileSize",
-                                               "EdMachine",
-                                               "EdSections",
-                                               "EdDateStamp",
-                                               "EdSymbolTable",
-                                               "EdSymbols",
-                                               "EdSizeOptHd",
-                                               "EdChar",
-                                               "EdMagic",
-                                               "EdMajorLinker",
-                                               "EdMinorLinker",
-                                               "EdCode",
-                                               "EdInitData",
-                                               "EdUnInitData",
-                                               "EdEntryPoint",
-                                               "LabelFileoffset",
-                                               "EdBaseCode",
-                                               "EdBaseData",
-                                               "EdImageBase",
-                                               "EdSectionAlign",
-                                               "EdFileAlign",
-                                               "EdMajorOS",
-                                               "EdMinorOS",
-                                               "EdMajorImage",
-                                               "EdMinorImage",
-                                               "EdMajorSubsystem",
-                                               "EdMinorSubsystem",
-                                               "EdWin32Version",
-                                               "EdSizeImage",
-                                               "EdWin32SizeHd",
-                                               "EdCheckSum",
-                                               "EdSubsystem",
-                                               "EdDLLChar",
-                                               "EdStackRes",
-                                               "EdStackCom",
-                                               "EdHeapRes",
-                                               "EdHeapCom",
-                                               "EdLoaderFlags",
-                                               "EdRva",
-                                               "EditExpVA",
-                                               "EditExpSize",
-                                               "EditNumFunc",
-                                               "EditNumNames",
-                                               "LabelExpFileOffset",
-                                               "EditImpVA",
-                                               "EditImpSize",
-                                               "LabelImpFileOffset"};
-  ASSERT_EQ(names.size(), headerRows.size() + 48);
-  EXPECT_EQ(std::vector(names.begin(), names.begin() + headerRows.size()), headerRows);
-  EXPECT_EQ(names[headerRows.size()], "EditDDTEXP_RVA");
-  EXPECT_EQ(names[headerRows.size() + 15], "EditDDTNOT_RVA");
-  EXPECT_EQ(names[headerRows.size() + 16], "EditDDTEXP_SIZE");
-  EXPECT_EQ(names[headerRows.size() + 47], "EditDDTNOT_FO");
-  EXPECT_EQ(std::set(names.begin(), names.end()).size(), names.size());
+// The pass converts page by page in the order of the tabs, so the MZ rows, the only ones a file
+// without a PE header has, come first.
+TEST(FieldTable, ConversionGoesPageByPage) {
+  const auto table = HeaderFieldTable();
+  EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
+                             [](const auto& a, const auto& b) { return a.Page < b.Page; }));
 }
 
-TEST(FieldTable, ClassesDecideDigitsAndParseWidth) {
+// Every field of the MZ, file and optional headers is converted and saved exactly once, in the
+// order its bytes lie in the file.
+TEST(FieldTable, EveryHeaderFieldOnceInLayoutOrder) {
+  std::vector<HeaderField> converted;
+  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+    if (fieldSpec.Source != ValueSource::Header) continue;
+    EXPECT_TRUE(fieldSpec.Saved) << fieldSpec.ControlName;
+    converted.push_back(fieldSpec.Field);
+  }
+  const auto filePosition = [](HeaderField field) {
+    return std::pair(LayoutOf(field).Part, LayoutOf(field).Pe32.Offset);
+  };
+  const auto outOfOrder = std::adjacent_find(
+      converted.begin(), converted.end(),
+      [&](HeaderField a, HeaderField b) { return filePosition(a) >= filePosition(b); });
+  EXPECT_TRUE(outOfOrder == converted.end())
+      << LayoutOf(*outOfOrder).PublishedName << " out of file order, or converted twice";
+  std::set<HeaderField> headerFields;
+  for (const HeaderFieldLayout& layout : kHeaderFieldLayouts) {
+    if (layout.Part != HeaderPart::SectionHeader) headerFields.insert(layout.Field);
+  }
+  EXPECT_EQ(std::set(converted.begin(), converted.end()), headerFields);
+}
+
+// Beside the header fields, Save writes the two halves of data-directory entries 0 and 1, each
+// from one box.
+TEST(FieldTable, SavedDirectoryEntriesOnceEach) {
+  std::multiset<std::pair<ValueSource, int>> saved;
+  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+    if (fieldSpec.Saved && fieldSpec.Source != ValueSource::Header) {
+      saved.insert({fieldSpec.Source, fieldSpec.Directory});
+    }
+  }
+  EXPECT_EQ(saved, (std::multiset<std::pair<ValueSource, int>>{{ValueSource::DirectoryRva, 0},
+                                                               {ValueSource::DirectorySize, 0},
+                                                               {ValueSource::DirectoryRva, 1},
+                                                               {ValueSource::DirectorySize, 1}}));
+}
+
+// The dump page converts all sixteen addresses, then all sizes, then all file offsets, each
+// column in directory order.
+TEST(FieldTable, DumpPageColumnByColumn) {
+  constexpr ValueSource kColumns[] = {ValueSource::DirectoryRva, ValueSource::DirectorySize,
+                                      ValueSource::DirectoryFileOffset};
+  std::size_t box = 0;
+  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+    if (fieldSpec.Page != FieldPage::DirectoryDump) continue;
+    SCOPED_TRACE(fieldSpec.ControlName);
+    ASSERT_LT(box, std::size(kColumns) * kDataDirectoryCount);
+    EXPECT_EQ(fieldSpec.Source, kColumns[box / kDataDirectoryCount]);
+    EXPECT_EQ(fieldSpec.Directory, box % kDataDirectoryCount);
+    ++box;
+  }
+  EXPECT_EQ(box, std::size(kColumns) * kDataDirectoryCount);
+}
+
+TEST(FieldTable, ControlNamesAreUnique) {
+  std::set<std::string> names;
+  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
+    EXPECT_TRUE(names.insert(fieldSpec.ControlName).second) << fieldSpec.ControlName;
+  }
+}
+
+TEST(FieldTable, ClassesRolesAndTypingLimits) {
   EXPECT_EQ(Field("EdMajorLinker").Class, FieldClass::Byte8);
   EXPECT_EQ(Field("EdDateStamp").Class, FieldClass::Wide);
   EXPECT_EQ(Field("EdDLLChar").Class, FieldClass::Word16);

@@ -2,12 +2,17 @@
 // and survive an unedited save byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <ostream>
+#include <string_view>
 
 #include "cli/dump.h"
 #include "fields/field_text.h"
 #include "fields/save_plan.h"
 #include "image/reader.h"
+#include "support/json_syntax.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
@@ -19,17 +24,46 @@ struct HostileCase {
   const char* Name;
   std::function<std::vector<std::uint8_t>()> File;
   LoadOutcome Outcome;
+
+  friend void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class HostileFiles : public ::testing::TestWithParam<HostileCase> {};
+
+std::size_t Occurrences(std::string_view text, std::string_view piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string_view::npos;
+       at = text.find(piece, at + piece.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// Both dumps run to their end with every section the reader took, and the JSON stays one valid
+// line whatever bytes the file's names hold.
+void ExpectWholeDumps(const ReadResult& result, const ByteSource& file) {
+  const std::size_t sections = result.Image.Sections.size();
+  const std::string text = DumpText("f", result, file);
+  if (result.Outcome == LoadOutcome::Loaded) {
+    EXPECT_EQ(Occurrences(text, "\n Section "), sections);
+    EXPECT_TRUE(text.ends_with(result.Validation->Passed
+                                   ? "\nValidation: passed\n"
+                                   : "\nValidation: failed: " + result.Validation->Message + "\n"))
+        << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+  }
+  const std::string json = DumpJson("f", result, file);
+  EXPECT_EQ(json.find('\n'), json.size() - 1);
+  const std::optional<std::size_t> error = testing::FirstJsonError(json);
+  EXPECT_FALSE(error) << "invalid JSON at " << *error << ": " << json.substr(*error, 40);
+  EXPECT_EQ(Occurrences(json, "\"entry_point\":"), sections);
+}
 
 TEST_P(HostileFiles, LoadShowAndSaveUnchanged) {
   const std::vector<std::uint8_t> original = GetParam().File();
   MemoryByteSource file(original);
   const ReadResult result = ReadImage(file);
   EXPECT_EQ(result.Outcome, GetParam().Outcome);
-  EXPECT_FALSE(DumpText("f", result, file).empty());
-  EXPECT_FALSE(DumpJson("f", result, file).empty());
+  ExpectWholeDumps(result, file);
 
   if (!KeepsFileOpen(result.Outcome)) return;
   const LoadedImage& image = result.Image;
