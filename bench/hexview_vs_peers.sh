@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The hex view's scans against peers on one 256 MiB block of random bytes with embedded text:
+# The hex view's scans against peers on one 256 MiB block of random bytes with embedded text,
+# mapped as the hex view maps a section body:
 # our strings passes against GNU strings (whole processes, same lines required) and FindHexBytes
 # against glibc memmem (in one process, absent patterns). Prints medians and the ratios
 # peer / ours (above 1: we are faster).
@@ -42,9 +43,10 @@ rate() { awk -v ms="$1" -v mib="$mib" 'BEGIN { printf "%.0f", mib * 1048576 / 1e
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo
 echo "Strings of a $mib MiB block (median of $runs runs, ms; ratio = GNU / ours):"
-echo "  GNU strings as a whole process; ours as a whole process (reading the file into memory, as"
-echo "  the hex view holds it, then the pass) and the pass alone over the bytes in memory. The two
-  programs must print the same lines, or the script stops."
+echo "  GNU strings as a whole process; ours as a whole process (the file mapped as the hex view"
+echo "  holds a section body, then the pass) and the pass alone over the mapped bytes. The two"
+echo "  programs must print the same lines, or the script stops. Goal: ours as a whole process at"
+echo "  least 13x GNU strings."
 printf '  %-8s %-20s %9s %9s %7s %9s %7s %10s\n' pass "GNU strings" "GNU" "ours" ratio "pass" ratio "pass MB/s"
 for pass in ascii unicode; do
   gnu_args=(-a -n 3)
@@ -60,7 +62,8 @@ for pass in ascii unicode; do
 done
 
 echo
-echo "FindHexBytes against glibc memmem on the same block, best of 7 in one process:"
+echo "FindHexBytes against glibc memmem on the same mapped block, best of 7 in one process"
+echo "(goal: a ratio of at least 1):"
 "$peers" find "$block" | sed 's/^/  /'
 echo
 "$build/bench/hexview/hexview_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true

@@ -18,18 +18,6 @@ section() {
   printf '```\n'
 }
 
-# The block a 1 GiB section opens with is read once into the document the view shows; the strings
-# mode of the dump tool reads it the same way, so its peak memory is the view's.
-one_gib_section() {
-  local work
-  work="$(mktemp -d)"
-  "$root/build-bench/bench/image/bench_make_pe" "$work/section.dll" 1073741824 1
-  echo "File: $(($(stat -c %s "$work/section.dll") >> 20)) MiB, one section of 1024 MiB"
-  /usr/bin/time -f 'Peak memory of reading the section and scanning it: %M KiB, %e s' \
-    "$root/build-bench/src/cli/zentara-dump" --strings ascii --section 1 "$work/section.dll" >/dev/null
-  rm -rf "$work"
-}
-
 {
   echo "# Performance"
   echo
@@ -41,12 +29,13 @@ one_gib_section() {
   section "Headers: one large DLL and a thousand files" bash "$root/bench/reader_vs_peers.sh"
   section "Export and import lists" bash "$root/bench/directories_vs_peers.sh"
   section "Hex view: strings and find" bash "$root/bench/hexview_vs_peers.sh"
-  section "A 1 GiB section opened for viewing" one_gib_section
   # The window's benchmark needs the GUI and its test fixture, so it has a build of its own.
   gui_build="$root/build-bench-gui"
   cmake -S "$root" -B "$gui_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTARA_BUILD_BENCH=ON \
     -DZENTARA_BUILD_TESTS=ON -DZENTARA_BUILD_GUI=ON >/dev/null
   cmake --build "$gui_build" -j 2 --target gui_lists_bench >/dev/null
+  section "Large sections: the hex view, the strings window and the dump tool's strings" \
+    bash "$root/bench/large_sections.sh"
   section "Export page of a DLL with 100,000 names in the window" \
     env QT_QPA_PLATFORM=offscreen "$gui_build/bench/app/gui_lists_bench"
 } | tee "$out"

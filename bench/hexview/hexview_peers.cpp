@@ -3,11 +3,13 @@
 //   hexview_peers strings ascii|unicode FILE prints our strings lines of the file, and the time of
 //                                            the pass alone in milliseconds on standard error
 //   hexview_peers find FILE                  times FindHexBytes against memmem on the file
+// Both read the file as the hex view reads a section body: through a read-only mapping.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 
 #include "hexview/byte_find.h"
 #include "hexview/strings_extract.h"
+#include "image/byte_source.h"
 #include "image/open_file.h"
 #include "text_block.h"
 
@@ -22,11 +25,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The whole file in one block, read as the hex view reads a section body.
-Bytes ReadAll(const char* path) {
+// The whole file as one block, held as the hex view holds a section body: mapped where the
+// platform allows it.
+std::unique_ptr<zentara::ByteBlock> MapAll(const char* path) {
   const auto file = zentara::OpenFileReadOnly(path);
-  if (!file) return {};
-  return zentara::ReadBytes(*file, 0, static_cast<std::size_t>(file->Size()));
+  if (!file) return std::make_unique<zentara::MemoryByteBlock>(Bytes());
+  return zentara::ReadBlock(*file, 0, static_cast<std::size_t>(file->Size()));
 }
 
 // The best of several runs, in seconds.
@@ -76,21 +80,21 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "strings" && argc == 4) {
-    const Bytes block = ReadAll(argv[3]);
+    const auto block = MapAll(argv[3]);
     const zentara::LineSink toStdout = [](std::string_view text) {
       std::fwrite(text.data(), 1, text.size(), stdout);
     };
     const bool ascii = std::string_view(argv[2]) == "ascii";
     const auto start = std::chrono::steady_clock::now();
     zentara::ExtractStrings(
-        block, ascii ? zentara::StringsKind::Ascii : zentara::StringsKind::Unicode, toStdout);
+        block->Bytes(), ascii ? zentara::StringsKind::Ascii : zentara::StringsKind::Unicode, toStdout);
     std::fflush(stdout);
     std::fprintf(stderr, "%.1f\n",
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count());
     return 0;
   }
-  if (mode == "find" && argc == 3) return Find(ReadAll(argv[2]));
+  if (mode == "find" && argc == 3) return Find(MapAll(argv[2])->Bytes());
   std::fprintf(stderr,
                "usage: hexview_peers make FILE MIB | strings ascii|unicode FILE | find FILE\n");
   return 2;

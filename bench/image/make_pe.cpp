@@ -2,6 +2,8 @@
 // bytes with SECTIONS sections; with COUNT > 1, OUT is a directory and the files vary in kind.
 // bench_make_pe --sparse OUT SIZE: one section of SIZE bytes (up to 4 GiB - 1) whose body is a
 // hole in a sparse file, so that a section of gigabytes costs no disk space.
+// bench_make_pe --lines OUT COUNT LENGTH: one section of COUNT strings of LENGTH letters, each
+// followed by a zero byte, so that its single-byte strings are COUNT lines.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +46,25 @@ bool WriteSparse(const std::string& path, std::uint32_t size) {
   return !error;
 }
 
+bool WriteLines(const std::string& path, std::uint64_t count, std::uint64_t length) {
+  const std::uint64_t size = count * (length + 1);
+  if (length == 0 || size >= (std::uint64_t{1} << 32) - 0x1000) return false;
+  std::vector<std::uint8_t> body(static_cast<std::size_t>(size), 0);
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if ((i + 1) % (length + 1) != 0) body[i] = static_cast<std::uint8_t>('a' + i % 26);
+  }
+  const auto bodySize = static_cast<std::uint32_t>(size);
+  PeBuilder pe = PeBuilder::Pe32Plus();
+  pe.Characteristics(0x2022).EntryPoint(0x1000);
+  pe.AddSection({.Name = ".lines",
+                 .VirtualSize = bodySize,
+                 .VirtualAddress = 0x1000,
+                 .SizeOfRawData = bodySize,
+                 .PointerToRawData = 0x400,
+                 .Data = std::move(body)});
+  return Write(path, pe.Build());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,8 +72,16 @@ int main(int argc, char** argv) {
     return WriteSparse(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10))) ? 0
                                                                                                 : 1;
   }
+  if (argc == 5 && std::string(argv[1]) == "--lines") {
+    return WriteLines(argv[2], std::strtoull(argv[3], nullptr, 10),
+                      std::strtoull(argv[4], nullptr, 10))
+               ? 0
+               : 1;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: bench_make_pe OUT SIZE SECTIONS [COUNT] | --sparse OUT SIZE\n");
+    std::fprintf(stderr,
+                 "usage: bench_make_pe OUT SIZE SECTIONS [COUNT] | --sparse OUT SIZE | "
+                 "--lines OUT COUNT LENGTH\n");
     return 2;
   }
   const std::string out = argv[1];
