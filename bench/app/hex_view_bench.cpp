@@ -137,8 +137,8 @@ int View(const char* path) {
   std::printf("  %-44s %10.2f ms\n", "paint back at the top", topPaint[0]);
   std::printf("  %-44s %10.2f ms, %.2f ms\n", "the same again: at the end, at the top", endPaint[1],
               topPaint[1]);
-  std::printf("  %-44s %10.1f MiB\n", "peak resident memory after scrolling",
-              MiBAbove(peakScrolled, before));
+  std::printf("  %-44s %10.1f MiB    goal: only the lines in sight are read\n",
+              "peak resident memory after scrolling", MiBAbove(peakScrolled, before));
   std::printf("  %-44s %10.1f ms     %.2f GB/s, \"%s\"\n", "find through the whole block", find,
               static_cast<double>(bytes) / 1e6 / find, findMessage.c_str());
   std::printf("  %-44s %10.1f MiB\n", "peak resident memory after the find",
@@ -208,7 +208,8 @@ int Strings(const KindItem& kind, const char* path) {
   }
   std::printf("Strings (%s) of a section of %.1f MiB: %llu lines\n", kind.Name,
               static_cast<double>(bytes) / (1 << 20), static_cast<unsigned long long>(lines));
-  std::printf("  %-44s %10.1f ms\n", "every line listed and painted in the window", listed);
+  std::printf("  %-44s %10.1f ms     goal: as soon as the passes find them\n",
+              "every line listed and painted in the window", listed);
   std::printf("  %-44s %10.1f ms\n", "the passes alone over the same mapping", alone);
   std::printf("  %-44s %10.1f MiB\n", "peak resident memory of the window", MiBAbove(peak, before));
   return 0;
