@@ -107,6 +107,7 @@ bool AsciiPass(std::span<const std::uint8_t> data, Out& out, const ScanProgress&
   // three or more begins where a triple does and the position before begins none.
   std::uint64_t base = 0;
   std::uint64_t tripleBefore = 0;
+  // Lists the runs that begin in the 64 positions from base; the callers then move base on.
   const auto block = [&](std::uint64_t printable, std::uint64_t printableNext) {
     const std::uint64_t triple = printable & ((printable >> 1) | (printableNext << 63)) &
                                  ((printable >> 2) | (printableNext << 62));
@@ -117,7 +118,6 @@ bool AsciiPass(std::span<const std::uint8_t> data, Out& out, const ScanProgress&
       const std::uint64_t end = FindNotPrintable(bytes, size, start + kMinimumStringLength);
       out.Line(bytes + start, end - start, size - start);
     }
-    base += 64;
   };
 
   std::uint64_t nextReport = kProgressStep;
@@ -125,6 +125,7 @@ bool AsciiPass(std::span<const std::uint8_t> data, Out& out, const ScanProgress&
   while (size - base >= 128) {
     const std::uint64_t printableNext = PrintableBits64(bytes + base + 64);
     block(printable, printableNext);
+    base += 64;
     printable = printableNext;
     if (base >= nextReport) {
       if (progress && !progress(doneBefore + base, total)) return false;
@@ -134,7 +135,7 @@ bool AsciiPass(std::span<const std::uint8_t> data, Out& out, const ScanProgress&
   // The last bytes, padded with zeros, which end every run.
   std::uint8_t tail[192] = {};
   std::copy(bytes + base, bytes + size, tail);
-  for (std::size_t at = 0; base < size; at += 64) {
+  for (std::size_t at = 0; base < size; at += 64, base += 64) {
     block(PrintableBits64(tail + at), PrintableBits64(tail + at + 64));
   }
   return !progress || progress(doneBefore + size, total);
