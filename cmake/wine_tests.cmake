@@ -5,7 +5,11 @@
 # GoogleTest for the target, built from the sources that Debian's googletest package installs.
 set(ZENTARA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${ZENTARA_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+block()
+  # Its warnings are not ours to fix.
+  set(CMAKE_COMPILE_WARNING_AS_ERROR OFF)
+  add_subdirectory(${ZENTARA_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endblock()
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(ZENTARA_WINE_ARCH win32)

@@ -9,8 +9,11 @@ seconds="${1:?usage: fuzz/run.sh SECONDS [TARGET...]}"
 shift
 
 bash "$root/scripts/setup.sh" clang libclang-rt-14-dev
+# ZENTARA_WARNINGS_AS_ERRORS=ON in the environment fails the build on any warning, as the test
+# command wants.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZENTARA_FUZZ=ON -DZENTARA_BUILD_TESTS=OFF -DZENTARA_BUILD_GUI=OFF >/dev/null
+  -DZENTARA_FUZZ=ON -DZENTARA_BUILD_TESTS=OFF -DZENTARA_BUILD_GUI=OFF \
+  -DZENTARA_WARNINGS_AS_ERRORS="${ZENTARA_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build "$build" -j 2
 
 targets=("$@")

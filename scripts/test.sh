@@ -19,14 +19,15 @@ without_locale() {
   env "${unset[@]}" "$@"
 }
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTARA_WARNINGS_AS_ERRORS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 # Paths outside ASCII given to the programs still open, and show whole, without a locale.
 without_locale ctest --test-dir build --output-on-failure -R Unicode
 without_locale build/tests/app/gui_open_flow_test AFileWithAUnicodeNameOpensFromTheCommandLine
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZENTARA_SANITIZE=ON
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZENTARA_SANITIZE=ON \
+  -DZENTARA_WARNINGS_AS_ERRORS=ON
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
@@ -44,7 +45,8 @@ for arch in i686 x86_64; do
   else
     configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DZENTARA_BUILD_GUI=OFF)
   fi
-  cmake -S . -B "build-windows-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release "${configure[@]}"
+  cmake -S . -B "build-windows-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release "${configure[@]}" \
+    -DZENTARA_WARNINGS_AS_ERRORS=ON
   cmake --build "build-windows-$arch" -j "$jobs"
   without_locale ctest --test-dir "build-windows-$arch" --output-on-failure -j "$jobs" -L wine
   # CTest counts a skipped test among the passed ones in its summary line; say it plainly.
@@ -57,4 +59,4 @@ cmake --build build-windows-x86_64 --target package
 
 # A short fuzzing smoke run of every target, so that regressions show; fuzz/run.sh SECONDS runs
 # them for as long as wanted.
-bash fuzz/run.sh 10
+ZENTARA_WARNINGS_AS_ERRORS=ON bash fuzz/run.sh 10
