@@ -31,6 +31,35 @@ void Write(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file) << text;
 }
 
+// The system's memory files: /proc/meminfo gives each number a unit, memory.stat none.
+TEST(SystemNumbers, TheNumberAfterAKeyIsFoundWhateverFollowsTheNumbersBeforeIt) {
+  struct NumberCase {
+    const char* Name;
+    const char* Text;
+    const char* Key;
+    std::uint64_t Number;
+  };
+  const NumberCase cases[] = {
+      {"meminfo, units after the numbers",
+       "MemTotal:       24683572 kB\nMemFree:        19153564 kB\n"
+       "MemAvailable:   24115308 kB\nBuffers:           13084 kB\n",
+       "MemAvailable:", 24115308},
+      {"memory.stat", "anon 500\nfile 100\n", "file", 100},
+      {"a key only a longer key begins with", "total_cache 1000\n", "cache", kNoNumber},
+      {"a line without a number", "MemAvailable: unknown\nMemAvailable: 7 kB\n",
+       "MemAvailable:", 7},
+      {"no such key", "MemTotal: 1 kB\n", "MemAvailable:", kNoNumber},
+  };
+  const std::filesystem::path file =
+      std::filesystem::path(::testing::TempDir()) / "system_numbers_meminfo";
+  for (const NumberCase& c : cases) {
+    std::ofstream(file) << c.Text;
+    EXPECT_EQ(NumberAfter(file, c.Key), c.Number) << c.Name;
+  }
+  std::filesystem::remove(file);
+  EXPECT_EQ(NumberAfter(file, "MemTotal:"), kNoNumber) << "a missing file";
+}
+
 TEST(ControlGroupRoom, TheTightestLimitAboveTheProgramLessWhatItsGroupsHold) {
   const Case cases[] = {
       {"version 2: a parent's limit holds for the groups below it; file cache is room",
