@@ -11,12 +11,12 @@
 #include "app/dialogs.h"
 #include "app/handler_boundary.h"
 #include "app/strings_view.h"
+#include "app/work_with_progress.h"
 
 namespace zentara {
 namespace {
 
 constexpr QSize kInitialSize{520, 440};
-constexpr int kProgressSteps = 1000;
 constexpr int kScanPollMs = 50;
 // A copy writes lines in pieces of at most this many characters, and reports its progress after
 // about as many.
@@ -68,33 +68,28 @@ void TFrmStrings::ShowStrings(const ByteBlock& block, std::span<const std::uint8
   // A short scan is done before the window opens, and the window shows all its lines at once.
   scan_->WaitFor(quietTime);
   FollowScan();
-  if (Scanning()) {
-    progressBar_->setValue(0);
-    progressStrip_->show();
-    scanTimer_.start(kScanPollMs);
+  // A scan that failed before the window would open is told without it.
+  if (!scan_->Failed()) {
+    if (Scanning()) {
+      progressBar_->setValue(0);
+      progressStrip_->show();
+      scanTimer_.start(kScanPollMs);
+    }
+    memoStrings_->setFocus();
+    dialogs_.ShowModal(*this);
   }
-  memoStrings_->setFocus();
-  dialogs_.ShowModal(*this);
   EndScan();
 }
 
 void TFrmStrings::FollowScan() {
   const bool ended = scan_->Finished();  // before the last look, so that no line is left behind
   if (scan_->TakeLines(listing_)) memoStrings_->LinesAdded();
-  const std::uint64_t total = std::max<std::uint64_t>(scan_->Total(), 1);
-  progressBar_->setValue(static_cast<int>(static_cast<double>(std::min(scan_->Done(), total)) /
-                                          static_cast<double>(total) * kProgressSteps));
+  progressBar_->setValue(ProgressStep(scan_->Done(), scan_->Total()));
   if (!ended) return;
   scanTimer_.stop();
   progressStrip_->hide();
-  bool failed = false;
-  try {
-    scan_->Wait();
-  } catch (...) {
-    failed = true;
-  }
   // The error is told once the window has closed.
-  if (failed && isVisible()) reject();
+  if (scan_->Failed() && isVisible()) reject();
 }
 
 void TFrmStrings::EndScan() {

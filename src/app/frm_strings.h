@@ -8,6 +8,7 @@
 #include <span>
 
 #include "app/strings_scan.h"
+#include "app/work_with_progress.h"
 #include "hexview/strings_listing.h"
 #include "image/byte_block.h"
 
@@ -35,7 +36,7 @@ class TFrmStrings final : public QDialog {
   // found; a shorter one shows all its lines at once. Closing the window ends the scan and
   // empties the window.
   void ShowStrings(const ByteBlock& block, std::span<const std::uint8_t> bytes, StringsKind kind,
-                   std::chrono::milliseconds quietTime = kQuietScanTime);
+                   std::chrono::milliseconds quietTime = kQuietWorkTime);
 
  private:
   // True while a scan is still finding lines.

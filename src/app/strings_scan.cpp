@@ -41,6 +41,16 @@ bool StringsScan::TakeLines(StringsListing& listing) {
   return !pages.empty();
 }
 
+bool StringsScan::Failed() const {
+  if (!Finished()) return false;
+  try {
+    Wait();
+  } catch (...) {
+    return true;
+  }
+  return false;
+}
+
 bool StringsScan::WaitFor(std::chrono::milliseconds time) const {
   return end_.wait_for(time) == std::future_status::ready;
 }

@@ -14,9 +14,6 @@
 
 namespace zentara {
 
-// How long a scan may run before the window shows it.
-inline constexpr std::chrono::milliseconds kQuietScanTime{250};
-
 // The strings passes over the bytes of a block on a worker thread. The lines are handed over in
 // pages as the scan finds them, so that the strings window fills while the scan goes, and the
 // memory of the bytes read is given back behind it. The block must outlive the scan.
@@ -33,6 +30,8 @@ class StringsScan {
   // Waits up to the time for the scan to end; true when it has ended.
   bool WaitFor(std::chrono::milliseconds time) const;
   bool Finished() const { return WaitFor(std::chrono::milliseconds(0)); }
+  // The scan has ended with an error.
+  bool Failed() const;
   // Of the bytes the passes read (both passes count), how many they have read.
   std::uint64_t Done() const { return done_.load(); }
   std::uint64_t Total() const { return total_.load(); }

@@ -10,7 +10,6 @@
 namespace zentara {
 namespace {
 
-constexpr int kProgressSteps = 1000;
 constexpr int kProgressPollMs = 50;
 
 // What the worker and the user-interface thread share.
@@ -19,12 +18,6 @@ struct WorkState {
   std::atomic<std::uint64_t> Total{1};
   std::atomic<bool> Cancelled{false};
 };
-
-int ProgressValue(const WorkState& state) {
-  const std::uint64_t total = std::max<std::uint64_t>(state.Total.load(), 1);
-  const std::uint64_t done = std::min(state.Done.load(), total);
-  return static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * kProgressSteps);
-}
 
 // Shows the progress until the work ends or the user cancels it.
 void WaitWithProgress(QWidget* owner, const QString& title, const QString& label,
@@ -42,7 +35,7 @@ void WaitWithProgress(QWidget* owner, const QString& title, const QString& label
     if (finished.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
       progress.done(QDialog::Accepted);
     } else {
-      progress.setValue(ProgressValue(state));
+      progress.setValue(ProgressStep(state.Done, state.Total));
     }
   });
   poll.start(kProgressPollMs);
@@ -54,6 +47,12 @@ void WaitWithProgress(QWidget* owner, const QString& title, const QString& label
 }
 
 }  // namespace
+
+int ProgressStep(std::uint64_t done, std::uint64_t total) {
+  total = std::max<std::uint64_t>(total, 1);
+  done = std::min(done, total);
+  return static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * kProgressSteps);
+}
 
 bool RunWithProgress(QWidget* owner, const QString& title, const QString& label,
                      const std::function<void(const ScanProgress& progress)>& work,

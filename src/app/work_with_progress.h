@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 #include "hexview/strings_extract.h"
@@ -12,6 +13,11 @@ namespace zentara {
 
 // How long work may run before it shows its progress.
 inline constexpr std::chrono::milliseconds kQuietWorkTime{250};
+
+// The progress bars of long work count from 0 to kProgressSteps.
+inline constexpr int kProgressSteps = 1000;
+// The bar's value for done of total units (a total of 0 counts as 1).
+int ProgressStep(std::uint64_t done, std::uint64_t total);
 
 // Runs work on a worker thread, handing it a progress callback to call now and then, which
 // returns false once the user has cancelled. Work that outlasts quietTime shows a modal progress
