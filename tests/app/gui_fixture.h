@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -25,6 +26,16 @@ namespace zentara::testing {
 
 // Selects every line of the strings window and copies them, as the user would.
 QString CopyAllLines(TFrmStrings& strings);
+
+// The rows of a data-driven test over a table of cases: one row a case, named by the case and
+// holding its index in column "index".
+template <typename Cases>
+void AddCaseRows(const Cases& cases) {
+  QTest::addColumn<int>("index");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    QTest::newRow(cases[i].Name) << static_cast<int>(i);
+  }
+}
 
 // The program's windows with scripted dialogs, and a folder for the crafted files they open.
 class GuiFixture {

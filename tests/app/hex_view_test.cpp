@@ -107,12 +107,7 @@ class HexViewTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void ViewChecksInOrder_data() {
-    QTest::addColumn<int>("index");
-    for (std::size_t i = 0; i < ViewCases().size(); ++i) {
-      QTest::newRow(ViewCases()[i].Name) << static_cast<int>(i);
-    }
-  }
+  void ViewChecksInOrder_data() { AddCaseRows(ViewCases()); }
 
   void ViewChecksInOrder() {
     QFETCH(int, index);

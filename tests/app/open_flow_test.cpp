@@ -113,12 +113,7 @@ class OpenFlowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void EveryOutcome_data() {
-    QTest::addColumn<int>("index");
-    for (std::size_t i = 0; i < OutcomeCases().size(); ++i) {
-      QTest::newRow(OutcomeCases()[i].Name) << static_cast<int>(i);
-    }
-  }
+  void EveryOutcome_data() { AddCaseRows(OutcomeCases()); }
 
   void EveryOutcome() {
     QFETCH(int, index);

@@ -138,7 +138,8 @@ class SaveGuiTest : public QObject {
       expected[optional + 2] = 0x2C;
       expected[optional + 24] = 0x01;
       QVERIFY(ReadBack(gui, path) == expected);
-      QCOMPARE(gui.Edit("EdLastPage").text(), decimal ? QStringLiteral("70000") : QStringLiteral("11170"));
+      QCOMPARE(gui.Edit("EdLastPage").text(),
+               decimal ? QStringLiteral("70000") : QStringLiteral("11170"));
       QCOMPARE(gui.Action("MnuHexView").isChecked(), !decimal);
     }
   }
@@ -190,12 +191,7 @@ class SaveGuiTest : public QObject {
 
   // What Save would not write cannot be edited, and says why; Save then never reports an edit
   // it left out, and the next file's boxes are editable again.
-  void BoxesThatSaveLeavesOutAreLockedAndSayWhy_data() {
-    QTest::addColumn<int>("index");
-    for (std::size_t i = 0; i < UnsavedCases().size(); ++i) {
-      QTest::newRow(UnsavedCases()[i].Name) << static_cast<int>(i);
-    }
-  }
+  void BoxesThatSaveLeavesOutAreLockedAndSayWhy_data() { AddCaseRows(UnsavedCases()); }
 
   void BoxesThatSaveLeavesOutAreLockedAndSayWhy() {
     QFETCH(int, index);
@@ -263,7 +259,11 @@ class SaveGuiTest : public QObject {
   void DisabledWhileThePeHeaderOverlapsTheMzHeader() {
     GuiFixture gui;
     gui.Dialogs.Answers = {DialogAnswer::Yes};  // go on loading although it is not valid
-    gui.OpenBytes(PeBuilder::Pe32().PeHeaderOffset(4).SectionAlignment(4).AddLaidOutSection("a", 0x10, 0x10).Build());
+    gui.OpenBytes(PeBuilder::Pe32()
+                      .PeHeaderOffset(4)
+                      .SectionAlignment(4)
+                      .AddLaidOutSection("a", 0x10, 0x10)
+                      .Build());
     QVERIFY(gui.Action("MnuCloseFile").isEnabled());
     QVERIFY(!gui.Action("MnuSave").isEnabled());
     gui.Trigger("MnuCloseFile");

@@ -13,6 +13,7 @@
 
 #include "app/clipboard_copy.h"
 #include "app/frm_strings.h"
+#include "app/gui_fixture.h"
 #include "app/scripted_dialogs.h"
 #include "app/strings_view.h"
 #include "app/work_with_progress.h"
@@ -44,15 +45,19 @@ QString FirstLines(const Content& bytes, StringsKind kind, std::uint64_t count) 
 }
 
 // A block whose scan goes only as far as the test lets it: a scan gives back the memory of what
-// it has read at every report of its progress, and there it waits until the gate opens.
+// it has read at every report of its progress, and there it waits until the gate opens. A failing
+// block then runs out of memory.
 class GatedBlock final : public ByteBlock {
  public:
-  explicit GatedBlock(Content bytes) : bytes_(std::move(bytes)) {}
+  enum class Then { Go, Fail };
+  explicit GatedBlock(Content bytes, Then then = Then::Go)
+      : bytes_(std::move(bytes)), then_(then) {}
   std::span<const std::uint8_t> Bytes() const override { return bytes_; }
   void ReleaseMemory(std::uint64_t, std::uint64_t) const override {
     std::unique_lock lock(mutex_);
     ++reports_;
     opened_.wait(lock, [this] { return open_; });
+    if (then_ == Then::Fail) throw std::bad_alloc();
   }
   void Open() {
     {
@@ -68,6 +73,7 @@ class GatedBlock final : public ByteBlock {
 
  private:
   std::vector<std::uint8_t> bytes_;
+  Then then_;
   mutable std::mutex mutex_;
   mutable std::condition_variable opened_;
   mutable int reports_ = 0;
@@ -110,8 +116,7 @@ class StringsWindowTest : public QObject {
       // The progress goes once the scan has ended and its last lines are in.
       QTRY_VERIFY(!strings.Scanning());
       kept = strings.View().LineCount();
-      strings.Key(Qt::Key_A, Qt::ControlModifier);
-      copied = strings.Copy();
+      copied = CopyAllLines(strings.Window);
     };
     strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Ascii,
                                std::chrono::milliseconds(0));
@@ -148,11 +153,34 @@ class StringsWindowTest : public QObject {
     QString copied;
     strings.Dialogs.WhileShown = [&](QDialog&) {
       QVERIFY(!strings.Scanning());
-      strings.Key(Qt::Key_A, Qt::ControlModifier);
-      copied = strings.Copy();
+      copied = CopyAllLines(strings.Window);
     };
-    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Both);
+    // However long the machine takes, a scan that ends within the quiet time shows no progress.
+    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Both, std::chrono::minutes(1));
     QCOMPARE(copied, QStringLiteral("abc\nWide"));
+  }
+
+  // A scan that runs out of memory ends with its error: before the window opens, the window
+  // never shows; while it shows, it closes. Either way it is left empty.
+  void AScanThatFailsEndsWithItsErrorAndLeavesTheWindowEmpty() {
+    for (const bool whileShown : {false, true}) {
+      StringsWindow strings;
+      GatedBlock block(Text(1000), GatedBlock::Then::Fail);
+      bool shown = false;
+      strings.Dialogs.WhileShown = [&](QDialog&) {
+        shown = true;
+        strings.Window.show();
+        block.Open();
+        QTRY_VERIFY(!strings.Window.isVisible());
+      };
+      if (!whileShown) block.Open();
+      QVERIFY_THROWS_EXCEPTION(
+          std::bad_alloc, strings.Window.ShowStrings(
+                              block, block.Bytes(), StringsKind::Ascii,
+                              whileShown ? std::chrono::milliseconds(0) : std::chrono::minutes(1)));
+      QCOMPARE(shown, whileShown);
+      QCOMPARE(strings.View().LineCount(), std::uint64_t{0});
+    }
   }
 
   // Many lines: the keys and the mouse pick lines, a copy gives exactly the lines picked.
@@ -189,13 +217,33 @@ class StringsWindowTest : public QObject {
       QTest::mouseClick(strings.View().viewport(), Qt::LeftButton, Qt::ShiftModifier,
                         QPoint(20, 5 + 4 * strings.View().fontMetrics().height()));
       QCOMPARE(strings.View().SelectionFirst(), std::uint64_t{0});
-      QVERIFY(strings.View().SelectionCount() >= 4);
-      QVERIFY(!strings.View().grab().isNull());  // paints the lines in sight with the selection
+      QCOMPARE(strings.View().SelectionCount(), std::uint64_t{5});
+      // The selected lines are painted highlighted, the lines below them are not.
+      const QImage painted = strings.View().viewport()->grab().toImage();
+      const QPalette& colours = strings.View().palette();
+      const int x = painted.width() - 4;
+      const int lineHeight = strings.View().fontMetrics().height();
+      QCOMPARE(painted.pixelColor(x, 2 * lineHeight + lineHeight / 2),
+               colours.color(QPalette::Highlight));
+      QCOMPARE(painted.pixelColor(x, painted.height() - 2), colours.color(QPalette::Base));
 
-      strings.Key(Qt::Key_A, Qt::ControlModifier);
-      QCOMPARE(strings.Copy(), FirstLines(bytes, StringsKind::Ascii, lines));
+      QCOMPARE(CopyAllLines(strings.Window), FirstLines(bytes, StringsKind::Ascii, lines));
     };
-    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Ascii);
+    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Ascii, std::chrono::minutes(1));
+  }
+
+  // A line longer than the pieces a copy is written in comes out whole, beside a short one.
+  void ALineLongerThanACopyPieceCopiesWhole() {
+    StringsWindow strings;
+    constexpr std::size_t kLong = (std::size_t{3} << 20) + 5;
+    Content bytes(kLong + 4, 'x');
+    const std::uint8_t tail[] = {0, 'a', 'b', 'c'};
+    std::copy(std::begin(tail), std::end(tail), bytes.end() - 4);
+    const MemoryByteBlock block(bytes);
+    QString copied;
+    strings.Dialogs.WhileShown = [&](QDialog&) { copied = CopyAllLines(strings.Window); };
+    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Ascii, std::chrono::minutes(1));
+    QCOMPARE(copied, QString(static_cast<qsizetype>(kLong), 'x') + QStringLiteral("\nabc"));
   }
 
   // The text of a copy is made on a worker: a long copy shows its progress over the window, and
@@ -277,8 +325,8 @@ class StringsWindowTest : public QObject {
     QTimer::singleShot(0, [&] {
       if (QWidget* modal = QApplication::activeModalWidget()) shown = modal->objectName();
     });
-    QVERIFY(RunWithProgress(nullptr, QString(), QString(), work(1)));
-    QVERIFY(shown.isEmpty());  // a short work shows nothing
+    QVERIFY(RunWithProgress(nullptr, QString(), QString(), work(1), std::chrono::minutes(1)));
+    QVERIFY(shown.isEmpty());  // a work that ends within the quiet time shows nothing
   }
 };
 

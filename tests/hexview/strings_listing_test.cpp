@@ -91,18 +91,20 @@ TEST(StringsListing, PagesArriveAsTheScanGoesAndACancelKeepsThem) {
   Bytes bytes(24 << 20, 'a');
   for (std::size_t i = 0; i < bytes.size(); i += 10) bytes[i] = 0;
   StringsListing listing(bytes);
-  std::vector<std::uint64_t> linesAtReports;
+  std::uint64_t reports = 0;
+  std::uint64_t linesAtLastReport = 0;
   const bool finished = ListStrings(
       bytes, StringsKind::Ascii, [&](StringsPage page) { listing.Add(std::move(page)); },
       [&](std::uint64_t done, std::uint64_t) {
-        linesAtReports.push_back(listing.LineCount());
+        ++reports;
+        linesAtLastReport = listing.LineCount();
+        // Every run that ends before the report's position has arrived by then.
+        EXPECT_GE(linesAtLastReport, done / 10 - 1) << "at byte " << done;
         return done < (8u << 20);
       });
   EXPECT_FALSE(finished);
-  ASSERT_EQ(linesAtReports.size(), 2u);
-  // Every run that ends before the report's position has arrived by then.
-  EXPECT_GE(linesAtReports[0], (4u << 20) / 10 - 1);
-  EXPECT_EQ(listing.LineCount(), linesAtReports.back());
+  EXPECT_GT(reports, 1u);
+  EXPECT_EQ(listing.LineCount(), linesAtLastReport);
   EXPECT_LT(listing.LineCount(), bytes.size() / 10);
 }
 

@@ -12,14 +12,17 @@ namespace {
 
 // Under an address-space limit (ulimit -v) the room left under it is all a copy may take.
 TEST(AvailableMemory, StaysUnderTheAddressSpaceLimit) {
-  EXPECT_GT(AvailableMemory(), 0u);
+  constexpr std::uint64_t kRoom = std::uint64_t{64} << 20;
+  // The limit must be the tightest of the limits for the figure to be its room.
+  const std::uint64_t before = AvailableMemory();
+  ASSERT_GT(before, 0u);
+  if (before < kRoom) GTEST_SKIP() << "the machine has less than 64 MiB available";
   EXPECT_EXIT(
       {
         std::ifstream statm("/proc/self/statm");
         std::uint64_t pages = 0;
         statm >> pages;
         const std::uint64_t used = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-        constexpr std::uint64_t kRoom = std::uint64_t{64} << 20;
         struct rlimit limit {};
         ::getrlimit(RLIMIT_AS, &limit);
         limit.rlim_cur = used + kRoom;
