@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -51,8 +52,15 @@ std::uint64_t StatusKiB(std::string_view key) {
   return 0;
 }
 
-// From here on the peak is the resident memory as it goes, not the peak the program had.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// From here on the peak is the resident memory as it goes, not the peak the program had. Where
+// the system does not allow that, the peaks would be the whole run's, so the bench stops.
+void ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  if (clear << "5" << std::flush) return;
+  std::fprintf(stderr,
+               "the peak of resident memory cannot be reset here (/proc/self/clear_refs)\n");
+  std::exit(1);
+}
 
 double MiB(std::uint64_t kib) { return static_cast<double>(kib) / 1024; }
 
