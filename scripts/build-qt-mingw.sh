@@ -42,9 +42,24 @@ options=(
   # plugin asks for it whenever DirectWrite 3 is on: without Direct2D it would not link.
   -DFEATURE_directwrite3=OFF
   -DFEATURE_jpeg=OFF
+  -DFEATURE_gif=OFF
   -DFEATURE_tabletevent=OFF
   -DFEATURE_testlib=ON
   -DFEATURE_widgets=ON
+  # Parts of Gui and Widgets that the program never uses: leaving them out shortens the build that
+  # a fresh machine makes once. The windows plugin itself stays whole.
+  -DFEATURE_graphicsview=OFF
+  -DFEATURE_graphicseffect=OFF
+  -DFEATURE_mdiarea=OFF
+  -DFEATURE_pdf=OFF
+  -DFEATURE_textodfwriter=OFF
+  -DFEATURE_textmarkdownreader=OFF
+  -DFEATURE_textmarkdownwriter=OFF
+  -DFEATURE_sessionmanager=OFF
+  -DFEATURE_colordialog=OFF
+  -DFEATURE_fontdialog=OFF
+  -DFEATURE_wizard=OFF
+  -DBUILD_WITH_PCH=ON
 )
 toolchain_files=("$root/cmake/mingw-w64-common.cmake" "$root/cmake/mingw-w64-x86_64.cmake")
 stamp=$( (printf '%s\n' "$host_qt" "${options[@]}"; cat "${toolchain_files[@]}") | sha256sum | cut -c1-12)
