@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "cli/dump.h"
+#include "cli/dump_usage.h"
 #include "cli/program_arguments.h"
 #include "cli/strings_mode.h"
+#include "command_line/standard_options.h"
 #include "image/open_file.h"
 #include "image/reader.h"
 
@@ -16,18 +18,34 @@ constexpr int kExitLoaded = 0;
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kUsage =
-    "usage: zentara-dump [--json] FILE...\n"
-    "       zentara-dump --strings ascii|unicode|both (--section N | --entry-point) FILE\n";
-
 void Write(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// The first --help or --version among the options, which answers alone.
+zentara::StandardOption StandardOptionAsked(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    const zentara::StandardOption option = zentara::StandardOptionOf(argument);
+    if (option != zentara::StandardOption::None) return option;
+  }
+  return zentara::StandardOption::None;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = zentara::ProgramArguments(argc, argv);
+  switch (StandardOptionAsked(arguments)) {
+    case zentara::StandardOption::Help:
+      Write(stdout, zentara::DumpHelp());
+      return kExitLoaded;
+    case zentara::StandardOption::Version:
+      Write(stdout, zentara::VersionText("zentara-dump"));
+      return kExitLoaded;
+    case zentara::StandardOption::None:
+      break;
+  }
   for (const std::string& argument : arguments) {
     if (argument == "--strings") return zentara::RunStringsMode(arguments);
   }
@@ -40,14 +58,14 @@ int main(int argc, char** argv) {
     } else if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && argument.starts_with("-") && argument != "-") {
-      Write(stderr, "zentara-dump: unknown option " + argument + "\n" + kUsage);
+      Write(stderr, "zentara-dump: unknown option " + argument + "\n" + zentara::DumpUsage());
       return kExitUsage;
     } else {
       paths.emplace_back(argument);
     }
   }
   if (paths.empty()) {
-    Write(stderr, kUsage);
+    Write(stderr, zentara::DumpUsage());
     return kExitUsage;
   }
 

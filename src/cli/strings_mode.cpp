@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/dump_usage.h"
 #include "cli/program_arguments.h"
 #include "fields/field_text.h"
 #include "hexview/hex_block.h"
@@ -19,9 +20,6 @@ namespace {
 constexpr int kExitShown = 0;
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
-
-constexpr const char* kUsage =
-    "usage: zentara-dump --strings ascii|unicode|both (--section N | --entry-point) FILE";
 
 struct StringsRequest {
   StringsKind Kind = StringsKind::Ascii;
@@ -105,7 +103,10 @@ int RunStringsMode(const std::vector<std::string>& arguments, const LineSink& ou
     return status;
   };
   const std::optional<StringsRequest> request = ParseArguments(arguments);
-  if (!request) return fail(kExitUsage, kUsage);
+  if (!request) {
+    err(DumpUsage());
+    return kExitUsage;
+  }
   const auto file = OpenFileReadOnly(ArgumentPath(request->Path));
   if (!file) return fail(kExitUsage, "Can't open file " + request->Path);
   const ReadResult loaded = ReadImage(*file);

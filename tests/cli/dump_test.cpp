@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/dump_usage.h"
+#include "command_line/standard_options.h"
 #include "image/byte_source.h"
 #include "image/reader.h"
 #include "support/pe_builder.h"
@@ -25,10 +27,11 @@ struct DumpRun {
   std::string Out;
 };
 
-// Runs the dump tool in `dir` so that the paths it prints are the relative names given.
-DumpRun RunDump(const fs::path& dir, const std::string& arguments) {
-  const std::string command =
-      "cd '" + dir.string() + "' && '" + ZENTARA_DUMP_PATH + "' " + arguments + " 2>&1";
+// Runs the dump tool in `dir` so that the paths it prints are the relative names given; Out holds
+// standard output and, unless told otherwise, standard error.
+DumpRun RunDump(const fs::path& dir, const std::string& arguments, bool withStandardError = true) {
+  const std::string command = "cd '" + dir.string() + "' && '" + ZENTARA_DUMP_PATH + "' " +
+                              arguments + (withStandardError ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];
@@ -129,6 +132,30 @@ TEST_F(DumpTool, ExitStatus) {
   EXPECT_NE(missing.Out.find("Can't open file missing.exe\n"), std::string::npos);
   EXPECT_EQ(RunDump(dir_, "").Status, 2);
   EXPECT_EQ(RunDump(dir_, "--bogus good.exe").Status, 2);
+}
+
+// --help and --version answer alone on standard output wherever they stand among the options;
+// after "--" they are file names. Unknown options stay usage errors, with the usage.
+TEST_F(DumpTool, HelpVersionAndUsage) {
+  Write("good.exe", PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).Build());
+  struct Case {
+    const char* Arguments;
+    int Status;
+    std::string Out;
+  };
+  const std::string version = VersionText("zentara-dump");
+  for (const Case& c : {Case{"--help", 0, DumpHelp()}, Case{"--json --help good.exe", 0, DumpHelp()},
+                        Case{"good.exe --version", 0, version},
+                        Case{"--strings ascii --version", 0, version},
+                        Case{"-- --help", 2, ""}, Case{"--bogus --help", 0, DumpHelp()}}) {
+    const DumpRun run = RunDump(dir_, c.Arguments, false);
+    EXPECT_EQ(run.Status, c.Status) << c.Arguments;
+    EXPECT_EQ(run.Out, c.Out) << c.Arguments;
+  }
+  EXPECT_TRUE(version.starts_with("zentara-dump ") && version.ends_with("\n")) << version;
+  EXPECT_EQ(RunDump(dir_, "--bogus good.exe").Out,
+            "zentara-dump: unknown option --bogus\n" + DumpUsage());
+  EXPECT_EQ(RunDump(dir_, "").Out, DumpUsage());
 }
 
 // File names are bytes to the tool, whatever the locale: a name outside ASCII opens, and the
