@@ -49,13 +49,15 @@ void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const fs::path root = argv[1];
-  for (const char* target : {"fuzz_reader", "fuzz_save_plan", "fuzz_field_text", "fuzz_hexview"}) {
+  for (const char* target :
+       {"fuzz_reader", "fuzz_reports", "fuzz_save_plan", "fuzz_field_text", "fuzz_hexview"}) {
     fs::create_directories(root / target);
   }
   int index = 0;
   for (const auto& file : SampleFiles()) {
     const std::string name = "seed" + std::to_string(index++);
     Write(root / "fuzz_reader" / name, file);
+    Write(root / "fuzz_reports" / name, file);
     std::vector<std::uint8_t> withChoices(9, 0);
     withChoices.insert(withChoices.end(), file.begin(), file.end());
     Write(root / "fuzz_save_plan" / name, withChoices);

@@ -14,7 +14,10 @@ if [ "${1:-}" = --windows ]; then
            dpkg-dev wine wine32:i386 wine64 xvfb xauth)
 fi
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev "${windows[@]}" "$@")
+# llvm: llvm-readobj, the independent reader that tests check the directories against;
+# libmono-corlib4.5-dll: a real .NET assembly for the tests.
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev llvm
+          libmono-corlib4.5-dll "${windows[@]}" "$@")
 
 missing=()
 for package in "${packages[@]}"; do

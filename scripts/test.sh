@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 . scripts/utf8-locale.sh
 
 bash scripts/setup.sh --windows
+bash scripts/fetch-samples.sh >/dev/null  # the real files the tests read beside crafted ones
 
 jobs=2
 export QT_QPA_PLATFORM=offscreen

@@ -3,7 +3,9 @@
 #include "cli/dump.h"
 #include "cli/json_writer.h"
 #include "cli/output_chunks.h"
+#include "cli/report_dump.h"
 #include "directories/export_rows.h"
+#include "directories/image_reports.h"
 #include "directories/import_rows.h"
 #include "fields/field_table.h"
 #include "fields/header_labels.h"
@@ -266,6 +268,12 @@ void DumpJson(const std::string& path, const ReadResult& result, const ByteSourc
     WriteExports(json, chunks, image);
     json.Key("imports");
     WriteImports(json, chunks, image, file);
+    for (const ImageReport& report : ImageReports()) {
+      if (const auto section = report.Describe(image, file)) {
+        json.Key(report.Key);
+        WriteReportJson(*section, json, chunks);
+      }
+    }
   }
   json.EndObject();
   out.push_back('\n');

@@ -2,15 +2,17 @@
 #include <string>
 
 #include "cli/dump.h"
-#include "cli/latin1.h"
 #include "cli/output_chunks.h"
+#include "cli/report_dump.h"
 #include "directories/export_rows.h"
+#include "directories/image_reports.h"
 #include "directories/import_rows.h"
 #include "fields/characteristics.h"
 #include "fields/date_text.h"
 #include "fields/field_table.h"
 #include "fields/field_text.h"
 #include "fields/header_labels.h"
+#include "report/latin1.h"
 
 namespace zentara {
 namespace {
@@ -50,6 +52,16 @@ class TextDump {
     out_ += "\nValidation: ";
     out_ += result_.Validation->Passed ? "passed" : "failed: " + result_.Validation->Message;
     out_ += "\n";
+    Reports();
+  }
+
+  // The other parts of the image, after everything the header pages show.
+  void Reports() {
+    for (const ImageReport& report : ImageReports()) {
+      if (const auto section = report.Describe(image_, file_)) {
+        PrintReportText(*section, out_, chunks_);
+      }
+    }
   }
 
   void Row(const std::string& caption, const std::string& value, const std::string& note = "") {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "cli/latin1.h"
+#include "report/latin1.h"
 
 namespace zentara {
 namespace {

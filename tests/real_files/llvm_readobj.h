@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentara::testing {
+
+// What llvm-readobj (Debian's llvm) prints for a file with the given options, such as
+// "--coff-debug-directory", "--coff-tls-directory" or "--coff-load-config"; nothing when the tool
+// is not there or fails on the file.
+std::optional<std::string> LlvmReadobj(const std::filesystem::path& file, std::string_view options);
+
+// The values of every "Key: value" line of its output with this key, in order, trimmed.
+std::vector<std::string> ReadobjValues(std::string_view output, std::string_view key);
+
+// Why a test that needs the tool skips.
+inline constexpr const char* kLlvmReadobjMissing =
+    "llvm-readobj is not installed (Debian package llvm; scripts/setup.sh installs it)";
+
+}  // namespace zentara::testing
