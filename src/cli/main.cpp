@@ -1,16 +1,17 @@
 // zentara-dump: prints every page of the main window for each file, as text or JSON Lines.
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/dump.h"
 #include "cli/dump_usage.h"
+#include "cli/open_failure.h"
 #include "cli/program_arguments.h"
 #include "cli/strings_mode.h"
 #include "command_line/standard_options.h"
 #include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/standard_output.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ constexpr int kExitLoaded = 0;
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 
-void Write(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+void Write(zentara::StandardStream stream, const std::string& text) {
+  zentara::WriteStandard(stream, text);
 }
 
 // The first --help or --version among the options, which answers alone.
@@ -38,10 +39,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = zentara::ProgramArguments(argc, argv);
   switch (StandardOptionAsked(arguments)) {
     case zentara::StandardOption::Help:
-      Write(stdout, zentara::DumpHelp());
+      Write(zentara::StandardStream::Output, zentara::DumpHelp());
       return kExitLoaded;
     case zentara::StandardOption::Version:
-      Write(stdout, zentara::VersionText("zentara-dump"));
+      Write(zentara::StandardStream::Output, zentara::VersionText("zentara-dump"));
       return kExitLoaded;
     case zentara::StandardOption::None:
       break;
@@ -58,28 +59,30 @@ int main(int argc, char** argv) {
     } else if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && argument.starts_with("-") && argument != "-") {
-      Write(stderr, "zentara-dump: unknown option " + argument + "\n" + zentara::DumpUsage());
+      Write(zentara::StandardStream::Error,
+            "zentara-dump: unknown option " + argument + "\n" + zentara::DumpUsage());
       return kExitUsage;
     } else {
       paths.emplace_back(argument);
     }
   }
   if (paths.empty()) {
-    Write(stderr, zentara::DumpUsage());
+    Write(zentara::StandardStream::Error, zentara::DumpUsage());
     return kExitUsage;
   }
 
   int status = kExitLoaded;
   for (const std::string& path : paths) {
-    const auto file = zentara::OpenFileReadOnly(zentara::ArgumentPath(path));
+    std::string reason;
+    const auto file = zentara::OpenFileReadOnly(zentara::ArgumentPath(path), &reason);
     if (!file) {
-      Write(stderr, "Can't open file " + path + "\n");
+      Write(zentara::StandardStream::Error, zentara::OpenFailureText(path, reason) + "\n");
       status = kExitUsage;
       continue;
     }
     const zentara::ReadResult result = zentara::ReadImage(*file);
     const zentara::DumpSink toStdout = [](std::string_view piece) {
-      std::fwrite(piece.data(), 1, piece.size(), stdout);
+      zentara::WriteStandard(zentara::StandardStream::Output, piece);
     };
     if (json) {
       zentara::DumpJson(path, result, *file, toStdout);

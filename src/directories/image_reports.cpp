@@ -2,16 +2,10 @@
 
 #include <array>
 
-#include "directories/overlay.h"
-#include "directories/rich_header.h"
-
 namespace zentara {
 
 std::span<const ImageReport> ImageReports() {
-  static const std::array reports{
-      ImageReport{"rich_header", DescribeRichHeader},
-      ImageReport{"overlay", DescribeOverlay},
-  };
+  static const std::array<ImageReport, 0> reports{};
   return reports;
 }
 

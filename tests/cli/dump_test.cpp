@@ -1,6 +1,7 @@
 #include "cli/dump.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "cli/dump_usage.h"
 #include "command_line/standard_options.h"
 #include "image/byte_source.h"
+#include "image/open_file.h"
 #include "image/reader.h"
 #include "support/pe_builder.h"
 
@@ -27,17 +29,24 @@ struct DumpRun {
   std::string Out;
 };
 
-// Runs the dump tool in `dir` so that the paths it prints are the relative names given; Out holds
-// standard output and, unless told otherwise, standard error.
-DumpRun RunDump(const fs::path& dir, const std::string& arguments, bool withStandardError = true) {
-  const std::string command = "cd '" + dir.string() + "' && '" + ZENTARA_DUMP_PATH + "' " +
-                              arguments + (withStandardError ? " 2>&1" : " 2>/dev/null");
+// Runs a shell command in `dir`; Out holds standard output and, unless told otherwise, standard
+// error.
+DumpRun RunCommand(const fs::path& dir, const std::string& commandLine,
+                   bool withStandardError = true) {
+  const std::string command = "cd '" + dir.string() + "' && " + commandLine +
+                              (withStandardError ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];
   while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, count);
   const int status = ::pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// Runs the dump tool in `dir` so that the paths it prints are the relative names given.
+DumpRun RunDump(const fs::path& dir, const std::string& arguments, bool withStandardError = true) {
+  return RunCommand(dir, std::string("'") + ZENTARA_DUMP_PATH + "' " + arguments,
+                    withStandardError);
 }
 
 class DumpTool : public ::testing::Test {
@@ -168,7 +177,45 @@ TEST_F(DumpTool, UnicodePathsOpenAndShowWhole) {
   EXPECT_EQ(run.Out.rfind("{\"path\":\"" + name + "\"", 0), 0u) << run.Out;
   const DumpRun missing = RunDump(dir_, "'missing \u00dc.exe'");
   EXPECT_EQ(missing.Status, 2);
-  EXPECT_EQ(missing.Out, "Can't open file missing \u00dc.exe\n");
+  EXPECT_EQ(missing.Out,
+            "Can't open file missing \u00dc.exe\nzentara-dump: No such file or directory\n");
+}
+
+// The window's message stays word for word on its line; the system's reason follows on the next.
+TEST_F(DumpTool, AFileThatCannotBeOpenedIsToldWithTheReason) {
+  const std::vector<std::uint8_t> image =
+      PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).Build();
+  Write("held.exe", image);
+  Write("unreadable.exe", image);
+  ASSERT_EQ(::chmod((dir_ / "unreadable.exe").c_str(), 0), 0);
+  // Root reads any file: it runs the tool as nobody, from a copy that nobody may run.
+  std::string tool = std::string("'") + ZENTARA_DUMP_PATH + "'";
+  if (::geteuid() == 0) {
+    fs::copy_file(ZENTARA_DUMP_PATH, dir_ / "zentara-dump");
+    tool = "setpriv --reuid=65534 --regid=65534 --clear-groups ./zentara-dump";
+  }
+  const auto window = OpenFileExclusive(dir_ / "held.exe");  // as the main window holds it
+  ASSERT_TRUE(window);
+
+  struct Case {
+    const char* Name;
+    const char* Reason;
+  };
+  const Case cases[] = {
+      {"missing.exe", "No such file or directory"},
+      {"unreadable.exe", "Permission denied"},
+      {"held.exe", "another program holds the file locked"},
+  };
+  for (const Case& c : cases) {
+    const std::string expected =
+        std::string("Can't open file ") + c.Name + "\nzentara-dump: " + c.Reason + "\n";
+    const DumpRun run = RunCommand(dir_, tool + " " + c.Name);
+    EXPECT_EQ(run.Status, 2) << c.Name;
+    EXPECT_EQ(run.Out, expected);
+    const DumpRun strings = RunCommand(dir_, tool + " --strings ascii --section 1 " + c.Name);
+    EXPECT_EQ(strings.Status, 2) << c.Name;
+    EXPECT_EQ(strings.Out, expected);
+  }
 }
 
 TEST_F(DumpTool, JsonLinesOneObjectPerFile) {
