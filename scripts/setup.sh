@@ -6,12 +6,13 @@ set -euo pipefail
 # --windows: the MinGW-w64 cross compilers, GoogleTest's sources for them, what Qt's cross build
 # takes from Debian (the host tools of the same version, zlib for MinGW, dpkg-source to unpack the
 # source package), the Wine that runs the Windows build's tests (wine32 comes from the i386
-# architecture), and the virtual display that the desktop program's tests show their windows on.
+# architecture), the virtual display that the desktop program's tests show their windows on, and
+# the icon file maker that turns the drawn icon into the programs' icon resource.
 windows=()
 if [ "${1:-}" = --windows ]; then
   shift
   windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest qt6-base-dev-tools libz-mingw-w64-dev
-           dpkg-dev wine wine32:i386 wine64 xvfb xauth)
+           dpkg-dev wine wine32:i386 wine64 xvfb xauth icoutils librsvg2-bin)
 fi
 
 # llvm: llvm-readobj, the independent reader that tests check the directories against;

@@ -2,10 +2,16 @@
 
 #include <array>
 
+#include "directories/overlay.h"
+#include "directories/rich_header.h"
+
 namespace zentara {
 
 std::span<const ImageReport> ImageReports() {
-  static const std::array<ImageReport, 0> reports{};
+  static const std::array reports{
+      ImageReport{"rich_header", DescribeRichHeader},
+      ImageReport{"overlay", DescribeOverlay},
+  };
   return reports;
 }
 

@@ -100,6 +100,26 @@ PeBuilder& PeBuilder::SetU64(std::uint64_t fileOffset, std::uint64_t value) {
   return SetBytes(fileOffset, LittleEndian(8, value));
 }
 
+PeBuilder& PeBuilder::RichHeader(std::uint32_t key, const std::vector<RichEntrySpec>& entries) {
+  constexpr std::uint32_t kStart = 0x80;
+  std::vector<std::uint8_t> block;
+  const auto word = [&](std::uint32_t value) {
+    const std::vector<std::uint8_t> bytes = LittleEndian(4, value);
+    block.insert(block.end(), bytes.begin(), bytes.end());
+  };
+  word(0x536E6144 ^ key);  // "DanS"
+  for (int i = 0; i < 3; ++i) word(key);
+  for (const RichEntrySpec& entry : entries) {
+    word((std::uint32_t{entry.ProductId} << 16 | entry.Build) ^ key);
+    word(entry.Count ^ key);
+  }
+  word(0x68636952);  // "Rich"
+  word(key);
+  const auto end = static_cast<std::uint32_t>(kStart + block.size());
+  SetBytes(kStart, std::move(block));
+  return PeHeaderOffset(AlignUp(end, 8));
+}
+
 PeBuilder& PeBuilder::PeHeaderOffset(std::uint32_t offset) {
   peOffset_ = offset;
   return *this;

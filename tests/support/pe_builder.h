@@ -77,6 +77,13 @@ struct ImportLayout {
   std::vector<Module> Modules;
 };
 
+// One record of a rich header: the tool's product ID and build, and its use count.
+struct RichEntrySpec {
+  std::uint16_t ProductId = 0;
+  std::uint16_t Build = 0;
+  std::uint32_t Count = 0;
+};
+
 // Crafts PE32 and PE32+ files in memory. The defaults make a small image that passes every
 // validity rule once its sections are laid out with AddLaidOutSection; every value can be
 // overridden, including with values that break the format. The builder writes the published
@@ -97,6 +104,10 @@ class PeBuilder {
   PeBuilder& SetU64(std::uint64_t fileOffset, std::uint64_t value);
 
   PeBuilder& PeHeaderOffset(std::uint32_t offset);
+  // Writes a rich header at 0x80 as the linker does ("DanS", three words of padding, the
+  // entries, "Rich", the key; every word but the marker and the key XOR-ed with the key) and
+  // moves the PE header to the next 8-byte boundary after it.
+  PeBuilder& RichHeader(std::uint32_t key, const std::vector<RichEntrySpec>& entries);
   PeBuilder& Machine(std::uint16_t value);
   PeBuilder& NumberOfSections(std::uint16_t value);  // default: the sections added
   PeBuilder& TimeDateStamp(std::uint32_t value);
