@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/diff_mode.h"
 #include "cli/dump.h"
 #include "cli/dump_usage.h"
 #include "cli/open_failure.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   }
   for (const std::string& argument : arguments) {
     if (argument == "--strings") return zentara::RunStringsMode(arguments);
+    if (argument == "--diff") return zentara::RunDiffMode(arguments);
   }
   bool json = false;
   std::vector<std::string> paths;

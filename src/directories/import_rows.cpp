@@ -229,6 +229,18 @@ std::optional<ImportListingStop> VisitImportListings(const LoadedImage& image,
   return std::nullopt;
 }
 
+const char* ImportSourceName(ImportSource source) {
+  switch (source) {
+    case ImportSource::Ilt:
+      return "ILT";
+    case ImportSource::Iat:
+      return "IAT";
+    case ImportSource::None:
+      break;
+  }
+  return nullptr;
+}
+
 const char* ImportStatusText(ImportSource source) {
   switch (source) {
     case ImportSource::Ilt:

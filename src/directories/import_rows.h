@@ -82,6 +82,9 @@ std::optional<ImportListingStop> VisitImportListings(const LoadedImage& image,
                                                      const ByteSource& file,
                                                      const ImportListingVisitor& visit);
 
+// "ILT" or "IAT", the table a completed listing came from; nullptr when none completed.
+const char* ImportSourceName(ImportSource source);
+
 // The status-bar text a listing sets; nullptr when it leaves the text as it was.
 const char* ImportStatusText(ImportSource source);
 // Fills the module's "Count" cell from a completed listing, unless an earlier one filled it.

@@ -38,6 +38,9 @@ struct ReadResult {
 // headers and the export directory, never section bodies, and never writes.
 ReadResult ReadImage(const ByteSource& file);
 
+// What kind of file the load found, as the dump names it: "pe32", "dos", "too-many-sections", ...
+const char* KindName(const ReadResult& result);
+
 // Whether the load shows the file header's values: it reached the optional header's magic.
 bool ShowsFileHeader(LoadOutcome outcome);
 
