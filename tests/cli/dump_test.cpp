@@ -225,6 +225,36 @@ TEST_F(DumpTool, JsonLinesOneObjectPerFile) {
   EXPECT_EQ(run.Out.rfind("{\"path\":\"a.exe\"", 0), 0u);
 }
 
+// The comparison answers as cmp and diff do: 0 equal, 1 different, 2 when a file cannot be read.
+TEST_F(DumpTool, DiffExitStatusTextAndJson) {
+  const auto build = [](std::uint32_t stamp) {
+    return PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).TimeDateStamp(stamp).Build();
+  };
+  Write("a.exe", build(0x5F000000));
+  Write("same.exe", build(0x5F000000));
+  Write("b.exe", build(0x60000000));
+
+  const DumpRun equal = RunDump(dir_, "--diff a.exe same.exe");
+  EXPECT_EQ(equal.Status, 0);
+  EXPECT_EQ(equal.Out, "A: a.exe\nB: same.exe\nNo differences\n");
+
+  const DumpRun text = RunDump(dir_, "--diff a.exe b.exe");
+  EXPECT_EQ(text.Status, 1);
+  EXPECT_EQ(text.Out,
+            "A: a.exe\nB: b.exe\nfile_header.TimeDateStamp: 0x5F000000 -> 0x60000000\n1 difference\n");
+
+  const DumpRun json = RunDump(dir_, "--diff --json a.exe b.exe");
+  EXPECT_EQ(json.Status, 1);
+  EXPECT_EQ(json.Out,
+            "{\"path\":[\"file_header\",\"TimeDateStamp\"],\"kind\":\"changed\",\"a\":1593835520,"
+            "\"b\":1610612736}\n");
+
+  const DumpRun missing = RunDump(dir_, "--diff a.exe missing.exe");
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_NE(missing.Out.find("Can't open file missing.exe"), std::string::npos);
+  EXPECT_EQ(RunDump(dir_, "--diff a.exe").Status, 2);
+}
+
 // A descriptor walk of 100 modules that all share one lookup table of 16,384 ordinals without
 // its closing zero: 1,638,400 function rows from a file of 74,752 bytes.
 std::vector<std::uint8_t> EndlessImports() {
