@@ -7,6 +7,7 @@
 #include "cli/dump.h"
 #include "cli/dump_usage.h"
 #include "cli/open_failure.h"
+#include "cli/output_stream.h"
 #include "cli/program_arguments.h"
 #include "cli/strings_mode.h"
 #include "command_line/standard_options.h"
@@ -38,13 +39,20 @@ zentara::StandardOption StandardOptionAsked(const std::vector<std::string>& argu
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = zentara::ProgramArguments(argc, argv);
+  zentara::OutputStream out(zentara::StandardStream::Output, "standard output");
+  // Output that cannot be written is an I/O error, whatever was asked: told, and status 2.
+  const auto writeFailed = [&out] {
+    const auto failure = out.Finish();
+    if (failure) Write(zentara::StandardStream::Error, *failure + "\n");
+    return failure.has_value();
+  };
   switch (StandardOptionAsked(arguments)) {
     case zentara::StandardOption::Help:
-      Write(zentara::StandardStream::Output, zentara::DumpHelp());
-      return kExitLoaded;
+      out.Write(zentara::DumpHelp());
+      return writeFailed() ? kExitUsage : kExitLoaded;
     case zentara::StandardOption::Version:
-      Write(zentara::StandardStream::Output, zentara::VersionText("zentara-dump"));
-      return kExitLoaded;
+      out.Write(zentara::VersionText("zentara-dump"));
+      return writeFailed() ? kExitUsage : kExitLoaded;
     case zentara::StandardOption::None:
       break;
   }
@@ -74,6 +82,7 @@ int main(int argc, char** argv) {
   }
 
   int status = kExitLoaded;
+  const zentara::DumpSink toStdout = [&out](std::string_view piece) { out.Write(piece); };
   for (const std::string& path : paths) {
     std::string reason;
     const auto file = zentara::OpenFileReadOnly(zentara::ArgumentPath(path), &reason);
@@ -83,15 +92,14 @@ int main(int argc, char** argv) {
       continue;
     }
     const zentara::ReadResult result = zentara::ReadImage(*file);
-    const zentara::DumpSink toStdout = [](std::string_view piece) {
-      zentara::WriteStandard(zentara::StandardStream::Output, piece);
-    };
     if (json) {
       zentara::DumpJson(path, result, *file, toStdout);
     } else {
       zentara::DumpText(path, result, *file, toStdout);
     }
     if (!zentara::KeepsFileOpen(result.Outcome) && status == kExitLoaded) status = kExitRefused;
+    // Output that cannot be written ends the run: the files after it would fare no better.
+    if (writeFailed()) return kExitUsage;
   }
   return status;
 }

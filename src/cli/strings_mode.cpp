@@ -7,6 +7,7 @@
 
 #include "cli/dump_usage.h"
 #include "cli/open_failure.h"
+#include "cli/output_stream.h"
 #include "cli/program_arguments.h"
 #include "fields/field_text.h"
 #include "hexview/hex_block.h"
@@ -147,10 +148,15 @@ int RunStringsMode(const std::vector<std::string>& arguments, const LineSink& ou
 }
 
 int RunStringsMode(const std::vector<std::string>& arguments) {
-  const auto writeTo = [](StandardStream stream) {
-    return [stream](std::string_view text) { WriteStandard(stream, text); };
-  };
-  return RunStringsMode(arguments, writeTo(StandardStream::Output), writeTo(StandardStream::Error));
+  OutputStream out(StandardStream::Output, "standard output");
+  const auto toStderr = [](std::string_view text) { WriteStandard(StandardStream::Error, text); };
+  const int status =
+      RunStringsMode(arguments, [&out](std::string_view text) { out.Write(text); }, toStderr);
+  if (const auto failure = out.Finish()) {
+    toStderr(*failure + "\n");
+    return kExitUsage;
+  }
+  return status;
 }
 
 }  // namespace zentara
