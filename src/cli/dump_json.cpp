@@ -148,6 +148,10 @@ void WriteImports(JsonWriter& json, OutputChunks& chunks, const LoadedImage& ima
   json.Number(stop->RowsListed);
   json.Key("budget");
   json.Number(stop->RowBudget);
+  json.Key("modules");
+  json.Number(stop->ModulesListed);
+  json.Key("module_limit");
+  json.Number(stop->ModuleLimit);
   json.Key("modules_not_listed");
   json.Number(stop->ModulesLeft);
   json.EndObject();

@@ -16,6 +16,7 @@
 #include "image/byte_source.h"
 #include "image/open_file.h"
 #include "image/reader.h"
+#include "support/hostile_imports.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
@@ -30,10 +31,10 @@ struct DumpRun {
 };
 
 // Runs a shell command in `dir`; Out holds standard output and, unless told otherwise, standard
-// error.
+// error (which goes there whatever the command's own redirections do with standard output).
 DumpRun RunCommand(const fs::path& dir, const std::string& commandLine,
                    bool withStandardError = true) {
-  const std::string command = "cd '" + dir.string() + "' && " + commandLine +
+  const std::string command = "cd '" + dir.string() + "' && { " + commandLine + "; }" +
                               (withStandardError ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
@@ -165,6 +166,27 @@ TEST_F(DumpTool, HelpVersionAndUsage) {
   EXPECT_EQ(RunDump(dir_, "--bogus good.exe").Out,
             "zentara-dump: unknown option --bogus\n" + DumpUsage());
   EXPECT_EQ(RunDump(dir_, "").Out, DumpUsage());
+}
+
+// Output that cannot be written is an I/O error in every form: one line on standard error naming
+// what failed, exit status 2, and no file after it dumped in vain.
+TEST_F(DumpTool, OutputThatCannotBeWrittenIsAnError) {
+  Write("good.exe", PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).Build());
+  Write("rom.exe", PeBuilder::Pe32().Magic(0x107).AddLaidOutSection(".text", 0x100, 0x200).Build());
+  Write("words.exe", PeBuilder::Pe32()
+                         .AddLaidOutSection(".text", 0x100, 0x200)
+                         .SetBytesAtRva(0x1000, {'w', 'o', 'r', 'd', 's'})
+                         .Build());
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* arguments : {"good.exe", "--json good.exe", "good.exe good.exe good.exe",
+                                "rom.exe", "--strings ascii --section 1 words.exe", "--help",
+                                "--version"}) {
+    SCOPED_TRACE(arguments);
+    const DumpRun run = RunDump(dir_, std::string(arguments) + " >/dev/full");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out.rfind("zentara-dump: cannot write standard output: ", 0), 0u) << run.Out;
+    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1) << run.Out;
+  }
 }
 
 // File names are bytes to the tool, whatever the locale: a name outside ASCII opens, and the
@@ -310,7 +332,32 @@ TEST(DumpImports, AHostileDescriptorWalkStopsAtTheRowBudgetOfTheFile) {
   const std::string json = DumpJson("hostile.dll", result, source);
   EXPECT_NE(json.find("]},{\"module\":\"GARBAGE\""), std::string::npos);
   EXPECT_NE(json.find("]}],\"imports_stopped\":{\"rows\":32768,\"budget\":18688,"
-                      "\"modules_not_listed\":98}}\n"),
+                      "\"modules\":2,\"module_limit\":65536,\"modules_not_listed\":98}}\n"),
+            std::string::npos);
+}
+
+// Modules without functions cost no function row, only 20 bytes of descriptor each: the listing
+// stops at its module limit and says so, having counted the modules it leaves out.
+TEST(DumpImports, AFloodOfModulesWithoutFunctionsStopsAtTheModuleLimit) {
+  const std::vector<std::uint8_t> file = testing::ImportModuleFlood(70000);
+  const MemoryByteSource source(file);
+  const ReadResult result = ReadImage(source);
+  ASSERT_EQ(result.Outcome, LoadOutcome::Loaded);
+
+  const std::string text = DumpText("flood.dll", result, source);
+  const std::string moduleLine = "  " + std::string(40, 'M') + "   Count: 0000   ";
+  std::size_t modules = 0;
+  for (std::size_t at = 0; (at = text.find("\n" + moduleLine, at)) != std::string::npos; ++at) {
+    ++modules;
+  }
+  EXPECT_EQ(modules, 65536u);
+  EXPECT_NE(text.find("\n  Listing stopped after 65536 modules, the most it lists; 4464 more "
+                      "modules not listed\n"),
+            std::string::npos);
+
+  const std::string json = DumpJson("flood.dll", result, source);
+  EXPECT_NE(json.find(",\"imports_stopped\":{\"rows\":0,\"budget\":"), std::string::npos);
+  EXPECT_NE(json.find(",\"modules\":65536,\"module_limit\":65536,\"modules_not_listed\":4464}"),
             std::string::npos);
 }
 
