@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "app/app_style.h"
-#include "app/dialogs.h"
+#include "app/widgets/app_style.h"
+#include "app/services/dialogs.h"
 #include "app/start_up.h"
 #include "platform/system_context_menu.h"
 

@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/frm_view.h"
+#include "app/main_window/frm_view.h"
 #include "app/scripted_context_menu.h"
 #include "app/scripted_dialogs.h"
-#include "app/section_pages.h"
+#include "app/main_window/section_pages.h"
 
 namespace zentara {
 class TFrmStrings;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/app_style.h"
+#include "app/widgets/app_style.h"
 #include "app/gui_fixture.h"
 #include "support/pe_builder.h"
 
