@@ -3,8 +3,8 @@
 #include "app/about/frm_about.h"
 #include "app/go_to_find/frm_edit.h"
 #include "app/hex_window/frm_hex.h"
-#include "app/strings_window/frm_strings.h"
 #include "app/hex_window/hex_editor.h"
+#include "app/strings_window/frm_strings.h"
 
 namespace zentara {
 

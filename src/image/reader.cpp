@@ -277,6 +277,19 @@ bool ShowsFileHeader(LoadOutcome outcome) {
          outcome == LoadOutcome::UnknownMagic;
 }
 
+bool HasPeHeader(LoadOutcome outcome) {
+  switch (outcome) {
+    case LoadOutcome::NoSections:
+    case LoadOutcome::TooManySections:
+    case LoadOutcome::Rom:
+    case LoadOutcome::UnknownMagic:
+    case LoadOutcome::Loaded:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool KeepsFileOpen(LoadOutcome outcome) {
   switch (outcome) {
     case LoadOutcome::DosExecutable:

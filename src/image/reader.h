@@ -44,6 +44,9 @@ const char* KindName(const ReadResult& result);
 // Whether the load shows the file header's values: it reached the optional header's magic.
 bool ShowsFileHeader(LoadOutcome outcome);
 
+// Whether the load reached the PE header: the file has one, whatever refused the load after it.
+bool HasPeHeader(LoadOutcome outcome);
+
 // Whether the file stays open after the outcome: everything but the refusals. A loaded image
 // whose validation failed stays open only if the user says so.
 bool KeepsFileOpen(LoadOutcome outcome);

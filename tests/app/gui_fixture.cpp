@@ -6,8 +6,8 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "app/strings_window/frm_strings.h"
 #include "app/start_up.h"
+#include "app/strings_window/frm_strings.h"
 #include "app/strings_window/strings_view.h"
 
 namespace zentara::testing {

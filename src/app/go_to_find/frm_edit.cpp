@@ -7,9 +7,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/hex_window/hex_editor.h"
 #include "app/services/dialogs.h"
 #include "app/services/handler_boundary.h"
-#include "app/hex_window/hex_editor.h"
 
 namespace zentara {
 namespace {

@@ -7,13 +7,12 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "app/go_to_find/frm_edit.h"
+#include "app/hex_window/hex_editor.h"
 #include "app/services/clipboard_copy.h"
 #include "app/services/dialogs.h"
-#include "app/go_to_find/frm_edit.h"
-#include "app/strings_window/frm_strings.h"
 #include "app/services/handler_boundary.h"
-#include "app/hex_window/hex_editor.h"
-#include "hexview/hex_block.h"
+#include "app/strings_window/frm_strings.h"
 
 namespace zentara {
 namespace {
@@ -115,6 +114,15 @@ void TFrmHex::ShowBytesInHexView(std::unique_ptr<ByteBlock> block) {
   ShowBlock(hexEditor_->Document(), std::move(block));
   hexEditor_->setFocus();
   dialogs_.ShowModal(*this);
+}
+
+void TFrmHex::ShowHexBlock(HexBlock block, QWidget* messageOwner) {
+  if (!block.Caption.empty()) setWindowTitle(QString::fromStdString(block.Caption));
+  if (block.Refusal) {
+    dialogs_.ShowMessage(messageOwner, *block.Refusal);
+    return;
+  }
+  ShowBytesInHexView(std::move(block.Block));
 }
 
 void TFrmHex::ReleaseFile() { hexEditor_->Document().ReplaceContent(nullptr); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "hexview/hex_block.h"
 #include "hexview/hex_document.h"
 #include "hexview/strings_extract.h"
 
@@ -35,6 +36,9 @@ class TFrmHex final : public QDialog {
   // shows the window modally until the user closes it. An empty block throws "Invalid SelStart"
   // before the window is shown.
   void ShowBytesInHexView(std::unique_ptr<ByteBlock> block);
+  // Captions the window and shows what an opening read, or tells (over `messageOwner`) why the
+  // window stays closed.
+  void ShowHexBlock(HexBlock block, QWidget* messageOwner);
   // Lets go of the block when the main window closes its file, which a mapping would keep in use
   // (a mapped file cannot even be deleted on Windows). The window is hidden then and every opening
   // replaces its content, so the user sees no difference.

@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
-#include "app/widgets/app_style.h"
 #include "app/main_window/export_list_model.h"
 #include "app/main_window/field_rows.h"
 #include "app/main_window/field_widgets.h"
-#include "app/widgets/grid_line_delegate.h"
 #include "app/main_window/import_list_models.h"
+#include "app/widgets/app_style.h"
+#include "app/widgets/grid_line_delegate.h"
 #include "app/widgets/row_hand_cursor.h"
 
 namespace zentara {

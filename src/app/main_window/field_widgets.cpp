@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "app/widgets/app_style.h"
 #include "app/main_window/field_edit.h"
+#include "app/widgets/app_style.h"
 
 namespace zentara {
 

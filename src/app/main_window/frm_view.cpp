@@ -12,19 +12,24 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/widgets/app_icon.h"
-#include "app/services/dialogs.h"
-#include "app/main_window/flag_check_box.h"
 #include "app/about/frm_about.h"
 #include "app/hex_window/frm_hex.h"
+#include "app/main_window/field_edit.h"
+#include "app/main_window/flag_check_box.h"
 #include "app/main_window/mouse_down_tab_widget.h"
 #include "app/main_window/section_pages.h"
+#include "app/services/dialogs.h"
+#include "app/widgets/app_icon.h"
+#include "fields/save_plan.h"
+#include "hexview/hex_block.h"
 #include "image/open_file.h"
 
 namespace zentara {
 namespace {
 
 constexpr QSize kInitialSize{920, 640};
+constexpr std::size_t kSizeOfRawDataBox = SectionBoxOf(HeaderField::SizeOfRawData);
+constexpr std::size_t kPointerToRawDataBox = SectionBoxOf(HeaderField::PointerToRawData);
 // The pause between the first showing and the opening of the file named on the command line.
 constexpr int kPendingOpenDelayMs = 100;
 
@@ -67,6 +72,12 @@ TFrmView::TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidg
   setWindowIcon(QIcon(ApplicationEmblem(64)));
   actions_ = BuildMainMenu(*this);
   BuildPageTree();
+  reactions_ =
+      std::make_unique<FieldReactions>(fields_, header_, sectionPages_, *actions_.MnuHexView);
+  conversion_ = std::make_unique<FieldConversion>(fields_, sectionPages_, *reactions_,
+                                                  *actions_.MnuHexView, file_);
+  lists_ = new DirectoryLists(directory_, *pageControlOption_, *actions_.MnuShowExportGrid, file_,
+                              HandlerRunner(dialogs_, this), this);
   ConnectHandlers();
   resize(kInitialSize);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -144,15 +155,15 @@ void TFrmView::ConnectHandlers() {
     Guarded([&] { MnuHexViewClick(); });
   });
 
-  connect(&EdChar(), &QLineEdit::textChanged, this,
-          [this] { Guarded([&] { EdCharChange(EdChar()); }); });
-  connect(&EdDateStamp(), &QLineEdit::textChanged, this,
-          [this] { Guarded([&] { EdDateStampChange(); }); });
+  QLineEdit& edChar = reactions_->EdChar();
+  connect(&edChar, &QLineEdit::textChanged, this,
+          [this, &edChar] { Guarded([&] { reactions_->EdCharChange(edChar); }); });
+  connect(&reactions_->EdDateStamp(), &QLineEdit::textChanged, this,
+          [this] { Guarded([&] { reactions_->EdDateStampChange(); }); });
   for (FlagCheckBox* box : header_.FileFlags) {
     connect(box, &FlagCheckBox::TickChangedByMouse, this,
-            [this, box] { Guarded([&] { CheckBoxExecMouseUp(*box); }); });
+            [this, box] { Guarded([&] { reactions_->CheckBoxExecMouseUp(*box); }); });
   }
-  ConnectDirectoryLists();
 }
 
 bool TFrmView::event(QEvent* event) {
@@ -204,12 +215,12 @@ void TFrmView::MnuOpenClick() {
                                 MessageIcon::Error, MessageButtons::Ok});
     return;
   }
-  fileStream_ = std::move(file);
-  ReadResult result = ReadImage(*fileStream_);
-  image_ = std::move(result.Image);
+  file_.Stream = std::move(file);
+  ReadResult result = ReadImage(*file_.Stream);
+  file_.Image = std::move(result.Image);
+  file_.HasPeHeader = HasPeHeader(result.Outcome);
   if (!ShowLoadedImage(result)) {
-    fileStream_.reset();
-    image_.reset();
+    file_.Reset();
     return;
   }
 
@@ -219,21 +230,21 @@ void TFrmView::MnuOpenClick() {
   actions_.MnuCloseFile->setEnabled(true);
   actions_.MnuOpen->setEnabled(false);
   actions_.MnuHexView->setEnabled(true);
-  actions_.MnuSave->setEnabled(!image_->PeHeaderOverlapsMz);
+  actions_.MnuSave->setEnabled(!file_.Image->PeHeaderOverlapsMz);
   MnuHexViewClick();
 }
 
 void TFrmView::MnuCloseFileClick() {
   if (windows_.FrmHex) windows_.FrmHex->ReleaseFile();
-  fileStream_.reset();
-  ClearDirectoryLists();
-  if (PeTabShown() && image_ && image_->SectionCount != 0) {
+  file_.Stream.reset();
+  lists_->Clear();
+  if (file_.HasPeHeader && file_.Image && file_.Image->SectionCount != 0) {
     for (SectionPage* page : sectionPages_) delete page;
     sectionPages_.clear();
     directory_.PageControlDirectory->hide();
     pageControlOption_->setCurrentWidget(tabStandard_);
   }
-  image_.reset();
+  file_.Reset();
   setWindowTitle(QString::fromLatin1(kApplicationTitle));
   actions_.MnuCloseFile->setEnabled(false);
   actions_.MnuHexView->setChecked(false);
@@ -262,8 +273,6 @@ void TFrmView::MnuAboutClick() {
   dialogs_.ShowModal(about);
 }
 
-bool TFrmView::HexMode() const { return actions_.MnuHexView->isChecked(); }
-
 void TFrmView::SetTabsShown(bool mz, bool pe) {
   pageControl1_->setTabVisible(pageControl1_->indexOf(tabMz_), mz);
   pageControl1_->setTabVisible(pageControl1_->indexOf(tabPe_), pe);
@@ -272,8 +281,56 @@ void TFrmView::SetTabsShown(bool mz, bool pe) {
   if (mz || pe) pageControl1_->show();
 }
 
-bool TFrmView::PeTabShown() const {
-  return pageControl1_->isTabVisible(pageControl1_->indexOf(tabPe_));
+void TFrmView::MnuHexViewClick() {
+  if (auto refusal = conversion_->Convert()) dialogs_.ShowMessage(this, *refusal);
+}
+
+bool TFrmView::ConvertCheck() {
+  const std::optional<UserMessage> refusal = conversion_->Check();
+  if (refusal) dialogs_.ShowMessage(this, *refusal);
+  return !refusal;
+}
+
+void TFrmView::MnuSaveClick() {
+  if (!file_.Image || !file_.Stream) return;
+  if (dialogs_.ShowMessage(this, SaveConfirmation()) != DialogAnswer::Yes) return;
+  if (!ConvertCheck()) return;
+
+  const FieldTexts texts{[&](std::size_t row) { return fields_.Text(row).toStdString(); },
+                         [&](std::size_t section, std::size_t box) {
+                           return WidgetText(*sectionPages_[section]->Boxes[box]).toStdString();
+                         }};
+  // Every field is parsed before the first write; a failure ends the save here, writing nothing.
+  const std::vector<FieldWrite> plan = PlanSave(*file_.Image, file_.HasPeHeader, HexMode(), texts);
+  dialogs_.ShowMessage(this, ApplySave(*file_.Stream, plan));
+}
+
+void TFrmView::MnuContextMenuClick() {
+  const ContextMenuClickResult result = contextMenu_.MnuContextMenuClick();
+  for (const UserMessage& message : result.Messages) dialogs_.ShowMessage(this, message);
+  if (result.Caption) actions_.MnuContextMenu->setText(QString::fromStdString(*result.Caption));
+}
+
+void TFrmView::ButViewClick() {
+  if (!file_.Stream) return;
+  SectionBodyRequest request;
+  request.HasSectionPages = pageControl3_->count() > 0;
+  if (request.HasSectionPages) {
+    const int front = pageControl3_->currentIndex();
+    const SectionPage& page = Section(front);  // the pages stand in tab order
+    request.TabCaption = pageControl3_->Caption(front).toStdString();
+    request.SizeText = WidgetText(*page.Boxes[kSizeOfRawDataBox]).toStdString();
+    request.PointerText = WidgetText(*page.Boxes[kPointerToRawDataBox]).toStdString();
+    request.HexMode = HexMode();
+  }
+  windows_.FrmHex->ShowHexBlock(ReadSectionBodyBlock(*file_.Stream, request), this);
+}
+
+void TFrmView::ButDumpClick() {
+  if (!file_.Stream) return;
+  const QString offsetText = fields_.Text(FieldWidgets::IndexOf("LabelFileoffset"));
+  windows_.FrmHex->ShowHexBlock(
+      ReadEntryPointBlock(*file_.Stream, offsetText.toStdString(), HexMode()), this);
 }
 
 }  // namespace zentara

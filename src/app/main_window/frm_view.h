@@ -7,18 +7,18 @@
 #include <optional>
 #include <vector>
 
+#include "app/main_window/directory_lists.h"
 #include "app/main_window/directory_pages.h"
+#include "app/main_window/field_conversion.h"
+#include "app/main_window/field_reactions.h"
 #include "app/main_window/field_widgets.h"
-#include "app/services/handler_boundary.h"
 #include "app/main_window/header_pages.h"
+#include "app/main_window/loaded_file.h"
 #include "app/main_window/main_menu.h"
-#include "fields/conversion.h"
-#include "image/byte_source.h"
-#include "image/loaded_image.h"
+#include "app/services/handler_boundary.h"
 #include "image/reader.h"
 #include "shell/context_menu_registration.h"
 
-class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -29,7 +29,6 @@ class GuiFixture;
 }
 
 class Dialogs;
-class FlagCheckBox;
 class MouseDownTabWidget;
 class SectionPage;
 class SectionTabWidget;
@@ -46,8 +45,9 @@ struct SecondaryWindows {
   TFrmStrings* FrmStrings = nullptr;
 };
 
-// The main window. It owns the open file, the loaded image and the section pages; its pages'
-// boxes are the working copy of the header.
+// The main window. It owns the open file and the section pages; its pages' boxes are the working
+// copy of the header. The field reactions, the conversion and the directory lists are parts of
+// their own that it wires to its controls.
 class TFrmView final : public QMainWindow {
   Q_OBJECT
 
@@ -74,29 +74,21 @@ class TFrmView final : public QMainWindow {
   void MnuHexViewClick();
   void MnuSaveClick();
   void MnuContextMenuClick();
-  void EdCharChange(QLineEdit& box);
-  void CheckBoxExecMouseUp(FlagCheckBox& box);
-  void EdDateStampChange();
-  // The hex view (frm_view_hex.cpp): ButViewClick shows the body of the section in front,
-  // ButDumpClick the bytes at the entry point.
+  // The hex view: ButViewClick shows the body of the section in front, ButDumpClick the bytes at
+  // the entry point.
   void ButViewClick();
   void ButDumpClick();
-  // The export and import lists (frm_view_lists.cpp).
-  void TabExportShow();
-  void PageControlOptionMouseDown(Qt::MouseButton button);
-  void MnuShowExportGridClick();
-  void TabImportShow();
-  void ListViewImp1SelectItem(int row, bool selected);
 
   // The check-only pass that Save runs before it writes: validates every field under the current
   // mode, reports the first invalid one and rewrites nothing. True when every field passed.
   bool ConvertCheck();
 
   // True while the fields show hexadecimal text: the check mark of Convert > Hex.
-  bool HexMode() const;
+  bool HexMode() const { return conversion_->HexMode(); }
 
   // The page of section `index`, in tab order.
   SectionPage& Section(int index) const { return *sectionPages_[index]; }
+  DirectoryLists& Lists() const { return *lists_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -111,9 +103,6 @@ class TFrmView final : public QMainWindow {
 
   void BuildPageTree();
   void ConnectHandlers();
-  void ConnectDirectoryLists();
-  // Empties the three lists; their rows belong to the file being closed.
-  void ClearDirectoryLists();
 
   // Loading (frm_view_load.cpp).
   // Shows what the reader found and tells every message of the load; false when the file is not
@@ -130,24 +119,6 @@ class TFrmView final : public QMainWindow {
   void LockUnsavedBoxes(const LoadedImage& image, bool hasPeHeader);
   void ResetDirectoryBoxes();
   void SetTabsShown(bool mz, bool pe);
-  bool PeTabShown() const;
-
-  // Puts a text into a box that has a change reaction; the reaction runs also when the text is
-  // the one the box already holds.
-  void WriteBoxWithReaction(QLineEdit& box, const QString& text);
-
-  // Field reactions (frm_view_fields.cpp).
-  // Every box a conversion pass reads and rewrites, in conversion order, with its text and class.
-  struct ConversionTargets {
-    std::vector<QWidget*> Widgets;
-    std::vector<ConversionField> Fields;
-  };
-  ConversionTargets GatherConversionTargets() const;
-  void SetFileFlagTicks(std::uint16_t characteristics);
-  void SetSectionFlagTicks(SectionPage& page, std::uint32_t characteristics);
-  bool HasChangeReaction(const QLineEdit& box) const;
-  QLineEdit& EdChar() const;
-  QLineEdit& EdDateStamp() const;
 
   Dialogs& dialogs_;
   ContextMenuRegistration& contextMenu_;
@@ -170,10 +141,10 @@ class TFrmView final : public QMainWindow {
   bool pendingOpenScheduled_ = false;
   QString openDialogFileName_;
 
-  std::unique_ptr<ByteSource> fileStream_;
-  std::optional<LoadedImage> image_;
-
-  bool suppressChangeReaction_ = false;
+  LoadedFile file_;
+  std::unique_ptr<FieldReactions> reactions_;
+  std::unique_ptr<FieldConversion> conversion_;
+  DirectoryLists* lists_ = nullptr;
 };
 
 template <typename Handler>

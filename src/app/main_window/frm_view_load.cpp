@@ -2,11 +2,11 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
-#include "app/services/dialogs.h"
 #include "app/main_window/field_edit.h"
 #include "app/main_window/flag_check_box.h"
 #include "app/main_window/frm_view.h"
 #include "app/main_window/section_pages.h"
+#include "app/services/dialogs.h"
 #include "fields/field_text.h"
 #include "fields/header_labels.h"
 #include "fields/save_plan.h"
@@ -26,7 +26,7 @@ QString HintText(const std::string& hint, const std::string& skipReason) {
 }  // namespace
 
 bool TFrmView::ShowLoadedImage(const ReadResult& result) {
-  const LoadedImage& image = *image_;
+  const LoadedImage& image = *file_.Image;
   const auto tellMessages = [&] {
     for (const UserMessage& message : result.Messages) dialogs_.ShowMessage(this, message);
   };
@@ -109,8 +109,8 @@ void TFrmView::ShowLoadedFields(const LoadedImage& image,
     if (!shown(table[i])) continue;
     const QString text = LoadText(LoadedFieldValue(image, table[i]));
     auto* edit = qobject_cast<QLineEdit*>(fields_.Widget(i));
-    if (edit && HasChangeReaction(*edit)) {
-      WriteBoxWithReaction(*edit, text);
+    if (edit && reactions_->HasChangeReaction(*edit)) {
+      reactions_->WriteBoxWithReaction(*edit, text);
     } else {
       fields_.SetText(i, text);
     }
@@ -156,15 +156,16 @@ void TFrmView::BuildSectionPages(const LoadedImage& image) {
     for (std::size_t k = 0; k < kSectionBoxCount; ++k) {
       page->Boxes[k]->setText(LoadText(header.Value(fields[k].Field)));
     }
-    SetSectionFlagTicks(*page, header.Value(HeaderField::SectionCharacteristics));
+    reactions_->SetSectionFlagTicks(*page, header.Value(HeaderField::SectionCharacteristics));
 
     // Attached only now, so that filling the page did not run it.
     FieldEdit* characteristics = page->Boxes[kSectionCharacteristicsBox];
-    connect(characteristics, &QLineEdit::textChanged, this,
-            [this, characteristics] { Guarded([&] { EdCharChange(*characteristics); }); });
+    connect(characteristics, &QLineEdit::textChanged, this, [this, characteristics] {
+      Guarded([&] { reactions_->EdCharChange(*characteristics); });
+    });
     for (FlagCheckBox* flag : page->Flags) {
       connect(flag, &FlagCheckBox::TickChangedByMouse, this,
-              [this, flag] { Guarded([&] { CheckBoxExecMouseUp(*flag); }); });
+              [this, flag] { Guarded([&] { reactions_->CheckBoxExecMouseUp(*flag); }); });
     }
     pageControl3_->AddSectionPage(page, caption);
     sectionPages_.push_back(page);

@@ -7,9 +7,9 @@
 #include <QStylePainter>
 #include <QTabBar>
 
-#include "app/widgets/app_style.h"
 #include "app/main_window/field_edit.h"
 #include "app/main_window/flag_check_box.h"
+#include "app/widgets/app_style.h"
 #include "fields/characteristics.h"
 #include "fields/field_table.h"
 

@@ -27,4 +27,19 @@ void RunHandler(Dialogs& dialogs, QWidget* owner, Handler&& handler) noexcept {
   }
 }
 
+// Runs the handlers of one window's parts inside that window's error report.
+class HandlerRunner {
+ public:
+  HandlerRunner(Dialogs& dialogs, QWidget* owner) : dialogs_(dialogs), owner_(owner) {}
+
+  template <typename Handler>
+  void operator()(Handler&& handler) const {
+    RunHandler(dialogs_, owner_, std::forward<Handler>(handler));
+  }
+
+ private:
+  Dialogs& dialogs_;
+  QWidget* owner_;
+};
+
 }  // namespace zentara

@@ -10,8 +10,8 @@
 #include "app/services/clipboard_copy.h"
 #include "app/services/dialogs.h"
 #include "app/services/handler_boundary.h"
-#include "app/strings_window/strings_view.h"
 #include "app/services/work_with_progress.h"
+#include "app/strings_window/strings_view.h"
 
 namespace zentara {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <span>
 
-#include "app/strings_window/strings_scan.h"
 #include "app/services/work_with_progress.h"
+#include "app/strings_window/strings_scan.h"
 #include "hexview/strings_listing.h"
 #include "image/byte_block.h"
 

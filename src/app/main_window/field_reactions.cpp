@@ -1,12 +1,14 @@
+#include "app/main_window/field_reactions.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
 
-#include "app/services/dialogs.h"
 #include "app/main_window/field_edit.h"
+#include "app/main_window/field_widgets.h"
 #include "app/main_window/flag_check_box.h"
-#include "app/main_window/frm_view.h"
+#include "app/main_window/header_pages.h"
 #include "app/main_window/section_pages.h"
 #include "fields/characteristics.h"
 #include "fields/conversion.h"
@@ -39,57 +41,15 @@ void RefillIfEmpty(QLineEdit& box) {
 
 }  // namespace
 
-TFrmView::ConversionTargets TFrmView::GatherConversionTargets() const {
-  const bool peShown = PeTabShown();
-  ConversionTargets targets;
-  const auto table = HeaderFieldTable();
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (IsPeField(table[i]) && !peShown) continue;
-    targets.Widgets.push_back(fields_.Widget(i));
-    targets.Fields.push_back({fields_.Text(i).toStdString(), table[i].Class, table[i].Validated,
-                              IsUnsigned64Field(table[i], image_ && image_->IsPe32Plus)});
-  }
-  if (peShown) {
-    for (SectionPage* page : sectionPages_) {
-      for (FieldEdit* box : page->Boxes) {
-        targets.Widgets.push_back(box);
-        targets.Fields.push_back({WidgetText(*box).toStdString(), kSectionFieldClass, true});
-      }
-    }
-  }
-  return targets;
-}
+FieldReactions::FieldReactions(FieldWidgets& fields, HeaderPageWidgets& header,
+                               const std::vector<SectionPage*>& sections, const QAction& hexView)
+    : fields_(fields), header_(header), sections_(sections), hexView_(hexView) {}
 
-void TFrmView::MnuHexViewClick() {
-  const ConversionTargets targets = GatherConversionTargets();
-  const ConversionResult result = ConvertFields(targets.Fields, HexMode(), /*checkOnly=*/false);
-  if (!result.Passed()) {
-    dialogs_.ShowMessage(this, *result.Refusal);
-    return;
-  }
-  for (std::size_t n = 0; n < targets.Widgets.size(); ++n) {
-    QWidget& target = *targets.Widgets[n];
-    const QString text = QString::fromStdString(result.NewTexts[n]);
-    // The reactions must not read the new text in the old base. A box whose text stays as it
-    // was fires no change, so the flag is raised only for a real rewrite and is always consumed.
-    const auto* edit = qobject_cast<QLineEdit*>(&target);
-    if (edit && HasChangeReaction(*edit) && edit->text() != text) suppressChangeReaction_ = true;
-    SetWidgetText(target, text);
-  }
-  actions_.MnuHexView->setChecked(!HexMode());
-}
+bool FieldReactions::HexMode() const { return hexView_.isChecked(); }
 
-bool TFrmView::ConvertCheck() {
-  const ConversionResult result =
-      ConvertFields(GatherConversionTargets().Fields, HexMode(), /*checkOnly=*/true);
-  if (result.Passed()) return true;
-  dialogs_.ShowMessage(this, *result.Refusal);
-  return false;
-}
-
-void TFrmView::EdCharChange(QLineEdit& box) {
-  if (suppressChangeReaction_) {
-    suppressChangeReaction_ = false;
+void FieldReactions::EdCharChange(QLineEdit& box) {
+  if (skipNextReaction_) {
+    skipNextReaction_ = false;
     return;
   }
   RefillIfEmpty(box);
@@ -97,15 +57,15 @@ void TFrmView::EdCharChange(QLineEdit& box) {
     SetFileFlagTicks(static_cast<std::uint16_t>(ParseBox(box, ParseWidth::Bits32, HexMode())));
     return;
   }
-  const auto page = std::find_if(sectionPages_.begin(), sectionPages_.end(), [&](SectionPage* p) {
+  const auto page = std::find_if(sections_.begin(), sections_.end(), [&](SectionPage* p) {
     return p->Boxes[kSectionCharacteristicsBox] == &box;
   });
-  if (page == sectionPages_.end()) return;
+  if (page == sections_.end()) return;
   SetSectionFlagTicks(**page,
                       static_cast<std::uint32_t>(ParseBox(box, ParseWidth::Bits64, HexMode())));
 }
 
-void TFrmView::CheckBoxExecMouseUp(FlagCheckBox& box) {
+void FieldReactions::CheckBoxExecMouseUp(FlagCheckBox& box) {
   const bool ticked = box.isChecked();
   const auto fileFlag = std::find(header_.FileFlags.begin(), header_.FileFlags.end(), &box);
   if (fileFlag != header_.FileFlags.end()) {
@@ -115,7 +75,7 @@ void TFrmView::CheckBoxExecMouseUp(FlagCheckBox& box) {
     WriteBoxWithReaction(EdChar(), FlagValueText(WithBit(value, mask, ticked), 4, HexMode()));
     return;
   }
-  for (SectionPage* page : sectionPages_) {
+  for (SectionPage* page : sections_) {
     const auto flag = std::find(page->Flags.begin(), page->Flags.end(), &box);
     if (flag == page->Flags.end()) continue;
     const std::uint32_t mask = SectionCharacteristicFlags()[flag - page->Flags.begin()].Mask;
@@ -128,9 +88,9 @@ void TFrmView::CheckBoxExecMouseUp(FlagCheckBox& box) {
   }
 }
 
-void TFrmView::EdDateStampChange() {
-  if (suppressChangeReaction_) {
-    suppressChangeReaction_ = false;
+void FieldReactions::EdDateStampChange() {
+  if (skipNextReaction_) {
+    skipNextReaction_ = false;
     return;
   }
   QLineEdit& box = EdDateStamp();
@@ -139,7 +99,7 @@ void TFrmView::EdDateStampChange() {
   header_.LabelDate->setText(QString::fromStdString(TimeStampText(stamp)));
 }
 
-void TFrmView::WriteBoxWithReaction(QLineEdit& box, const QString& text) {
+void FieldReactions::WriteBoxWithReaction(QLineEdit& box, const QString& text) {
   if (box.text() != text) {
     box.setText(text);
   } else if (&box == &EdDateStamp()) {
@@ -149,33 +109,33 @@ void TFrmView::WriteBoxWithReaction(QLineEdit& box, const QString& text) {
   }
 }
 
-void TFrmView::SetFileFlagTicks(std::uint16_t characteristics) {
+void FieldReactions::SetFileFlagTicks(std::uint16_t characteristics) {
   const auto flags = FileCharacteristicFlags();
   for (std::size_t i = 0; i < flags.size(); ++i) {
     header_.FileFlags[i]->setChecked((characteristics & flags[i].Mask) != 0);
   }
 }
 
-void TFrmView::SetSectionFlagTicks(SectionPage& page, std::uint32_t characteristics) {
+void FieldReactions::SetSectionFlagTicks(SectionPage& page, std::uint32_t characteristics) {
   const auto flags = SectionCharacteristicFlags();
   for (std::size_t m = 0; m < flags.size(); ++m) {
     page.Flags[m]->setChecked((characteristics & flags[m].Mask) != 0);
   }
 }
 
-bool TFrmView::HasChangeReaction(const QLineEdit& box) const {
+bool FieldReactions::HasChangeReaction(const QLineEdit& box) const {
   if (&box == &EdChar() || &box == &EdDateStamp()) return true;
-  return std::any_of(sectionPages_.begin(), sectionPages_.end(), [&](const SectionPage* page) {
+  return std::any_of(sections_.begin(), sections_.end(), [&](const SectionPage* page) {
     return page->Boxes[kSectionCharacteristicsBox] == &box;
   });
 }
 
-QLineEdit& TFrmView::EdChar() const {
+QLineEdit& FieldReactions::EdChar() const {
   static const std::size_t index = FieldWidgets::IndexOf("EdChar");
   return *static_cast<QLineEdit*>(fields_.Widget(index));
 }
 
-QLineEdit& TFrmView::EdDateStamp() const {
+QLineEdit& FieldReactions::EdDateStamp() const {
   static const std::size_t index = FieldWidgets::IndexOf("EdDateStamp");
   return *static_cast<QLineEdit*>(fields_.Widget(index));
 }
