@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test the project.
-# Usage: scripts/setup.sh [--windows] [extra-package...]
+# Usage: scripts/setup.sh [--windows] [--package-checks] [extra-package...]
 set -euo pipefail
 
 # --windows: the MinGW-w64 cross compilers, GoogleTest's sources for them, what Qt's cross build
@@ -8,17 +8,25 @@ set -euo pipefail
 # source package), the Wine that runs the Windows build's tests (wine32 comes from the i386
 # architecture), the virtual display that the desktop program's tests show their windows on, and
 # the icon file maker that turns the drawn icon into the programs' icon resource.
+# --package-checks: what the test command checks the Debian package with.
 windows=()
-if [ "${1:-}" = --windows ]; then
+checks=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --windows)
+      windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest qt6-base-dev-tools libz-mingw-w64-dev
+               dpkg-dev wine wine32:i386 wine64 xvfb xauth icoutils) ;;
+    --package-checks) checks=(lintian desktop-file-utils appstream wine64 xvfb xauth x11-utils) ;;
+    *) break ;;
+  esac
   shift
-  windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest qt6-base-dev-tools libz-mingw-w64-dev
-           dpkg-dev wine wine32:i386 wine64 xvfb xauth icoutils librsvg2-bin)
-fi
+done
 
 # llvm: llvm-readobj, the independent reader that tests check the directories against;
-# libmono-corlib4.5-dll: a real .NET assembly for the tests.
+# libmono-corlib4.5-dll: a real .NET assembly for the tests; help2man and librsvg2-bin: the build
+# makes the man pages from the programs' help and draws the icon at its sizes.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev llvm
-          libmono-corlib4.5-dll "${windows[@]}" "$@")
+          libmono-corlib4.5-dll help2man librsvg2-bin "${windows[@]}" "${checks[@]}" "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/utf8-locale.sh
 
-bash scripts/setup.sh --windows
+bash scripts/setup.sh --windows --package-checks
 bash scripts/fetch-samples.sh >/dev/null  # the real files the tests read beside crafted ones
 
 jobs=2
@@ -26,6 +26,10 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 # Paths outside ASCII given to the programs still open, and show whole, without a locale.
 without_locale ctest --test-dir build --output-on-failure -R Unicode
 without_locale build/tests/app/gui_open_flow_test AFileWithAUnicodeNameOpensFromTheCommandLine
+
+# The Debian package, unpacked and run as a user would meet it.
+cmake --build build --target package
+bash scripts/check-deb.sh build
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZENTARA_SANITIZE=ON \
   -DZENTARA_WARNINGS_AS_ERRORS=ON

@@ -167,16 +167,11 @@ class TextDump {
           }
           chunks_.Pass();
         });
-    if (!stop) return;
-    if (stop->AtModuleLimit()) {
-      out_ += "  Listing stopped after " + std::to_string(stop->ModulesListed) +
-              " modules, the most it lists";
-    } else {
+    if (stop) {
       out_ += "  Listing stopped after " + std::to_string(stop->RowsListed) +
               " function rows, the budget of a file of " + std::to_string(image_.FileSize) +
-              " bytes";
+              " bytes; " + std::to_string(stop->ModulesLeft) + " more modules not listed\n";
     }
-    out_ += "; " + std::to_string(stop->ModulesLeft) + " more modules not listed\n";
   }
 
   void Sections() {

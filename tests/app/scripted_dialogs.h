@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/services/dialogs.h"
+#include "app/dialogs.h"
 
 namespace zentara::testing {
 

@@ -293,6 +293,22 @@ TEST_F(FreedesktopContextMenuTest, EveryWrittenFileCarriesTheKeysEveryDesktopFil
   }
 }
 
+// The entry that the packages install and the Shell item's entry in the user's folder, which
+// stands in for it while it exists, offer the same program for the same types under one name.
+TEST_F(FreedesktopContextMenuTest, TheInstalledEntryMatchesTheShellItemsEntry) {
+  FreedesktopContextMenuRegistration registration(dataHome_, files_, system_);
+  ASSERT_EQ(registration.MnuContextMenuClick().Caption, "Turn Off Context Menu");
+  std::map<std::string, std::string> user =
+      MainGroupKeys(ReadFile(dataHome_ / "applications" / "zentara.desktop"));
+  std::map<std::string, std::string> installed =
+      MainGroupKeys(ReadFile(std::filesystem::path(ZENTARA_INSTALLED_DESKTOP_ENTRY)));
+  for (const char* key : {"Type", "Name", "MimeType", "Terminal"}) {
+    EXPECT_EQ(installed[key], user[key]) << key;
+  }
+  EXPECT_FALSE(installed["MimeType"].empty());
+  EXPECT_THAT(ParseExec(installed["Exec"]), ElementsAre("zentara", "<file>"));
+}
+
 TEST_F(FreedesktopContextMenuTest, WithoutProgramPathNothingHappens) {
   system_.Path.reset();
   FreedesktopContextMenuRegistration registration(dataHome_, files_, system_);

@@ -28,9 +28,6 @@ const UserMessage kModuleFileWarning{
     "Warning", MessageIcon::None, MessageButtons::Ok};
 const UserMessage kResourceError{"Resource Error", "Error", MessageIcon::Error, MessageButtons::Ok};
 
-// The extended delete as the system double lists the functions it offers: module!function.
-const std::string kExtendedDelete = "advapi32!" + std::string(kExtendedKeyDelete);
-
 class WindowsContextMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,11 +36,11 @@ class WindowsContextMenuTest : public ::testing::Test {
   }
 
   void UseX64() {
-    system_.Functions = {"kernel32!GetNativeSystemInfo", kExtendedDelete};
+    system_.Functions = {"kernel32!GetNativeSystemInfo", "advapi32!RegDeleteKeyExA"};
     system_.Architecture = kProcessorArchitectureAmd64;
   }
   void UseX86() {
-    system_.Functions = {"kernel32!GetNativeSystemInfo", kExtendedDelete};
+    system_.Functions = {"kernel32!GetNativeSystemInfo", "advapi32!RegDeleteKeyExA"};
     system_.Architecture = 0;
   }
 
@@ -182,7 +179,7 @@ TEST_F(WindowsContextMenuTest, VerbWayHalfWrittenWhenTheCommandKeyFails) {
 TEST_F(WindowsContextMenuTest, VerbWayCannotTurnOffWithoutTheExtendedDelete) {
   UseX64();
   Click();
-  system_.Functions.erase(kExtendedDelete);
+  system_.Functions.erase("advapi32!RegDeleteKeyExA");
   const std::vector<std::string> before = registry_.Dump();
 
   const ContextMenuClickResult result = Click();

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "text/utf8.h"
-
 namespace zentara {
 namespace {
 
@@ -134,13 +132,10 @@ std::optional<RegistryText> MemoryRegistry::QueryDefaultValue(RegistryKey parent
     const auto value = key->Values.find("");
     if (value == key->Values.end()) {
       result = RegistryText{"", 1};
-    } else {
+    } else if (value->second.second.size() <= bufferSize) {
       const std::string& bytes = value->second.second;
-      // Sizes count what the system's registry stores: UTF-16 units.
-      const std::size_t size = Utf16FromUtf8(bytes).size();
-      if (size <= bufferSize) {
-        result = RegistryText{bytes.substr(0, bytes.find('\0')), static_cast<std::uint32_t>(size)};
-      }
+      result =
+          RegistryText{bytes.substr(0, bytes.find('\0')), static_cast<std::uint32_t>(bytes.size())};
     }
   }
   Record("QueryDefaultValue " + path.value_or("?") + " (" + std::to_string(bufferSize) + ")",
