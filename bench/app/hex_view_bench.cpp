@@ -24,12 +24,12 @@
 #include <string_view>
 #include <tuple>
 
-#include "app/frm_edit.h"
-#include "app/frm_hex.h"
-#include "app/frm_strings.h"
+#include "app/go_to_find/frm_edit.h"
 #include "app/gui_fixture.h"
-#include "app/hex_editor.h"
-#include "app/strings_view.h"
+#include "app/hex_window/frm_hex.h"
+#include "app/hex_window/hex_editor.h"
+#include "app/strings_window/frm_strings.h"
+#include "app/strings_window/strings_view.h"
 #include "hexview/strings_listing.h"
 
 namespace zentara {

@@ -1,8 +1,8 @@
 #include <QApplication>
 
-#include "app/app_style.h"
-#include "app/dialogs.h"
+#include "app/services/dialogs.h"
 #include "app/start_up.h"
+#include "app/widgets/app_style.h"
 #include "platform/system_context_menu.h"
 
 int main(int argc, char** argv) {

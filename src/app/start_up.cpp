@@ -1,10 +1,10 @@
 #include "app/start_up.h"
 
-#include "app/frm_about.h"
-#include "app/frm_edit.h"
-#include "app/frm_hex.h"
-#include "app/frm_strings.h"
-#include "app/hex_editor.h"
+#include "app/about/frm_about.h"
+#include "app/go_to_find/frm_edit.h"
+#include "app/hex_window/frm_hex.h"
+#include "app/hex_window/hex_editor.h"
+#include "app/strings_window/frm_strings.h"
 
 namespace zentara {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/frm_view.h"
+#include "app/main_window/frm_view.h"
 
 namespace zentara {
 

@@ -25,7 +25,4 @@ void DumpJson(const std::string& path, const ReadResult& result, const ByteSourc
 std::string DumpText(const std::string& path, const ReadResult& result, const ByteSource& file);
 std::string DumpJson(const std::string& path, const ReadResult& result, const ByteSource& file);
 
-// "pe32", "dos", "too-many-sections", ...
-const char* KindName(const ReadResult& result);
-
 }  // namespace zentara

@@ -30,11 +30,6 @@ void WriteFieldObject(JsonWriter& json, const LoadedImage& image, PagePredicate 
   json.EndObject();
 }
 
-bool IsHeaderFieldOf(const FieldSpec& fieldSpec, const LoadedImage& image, HeaderPart part) {
-  return fieldSpec.Source == ValueSource::Header && LayoutOf(fieldSpec.Field).Part == part &&
-         PlacementOf(fieldSpec.Field, image.IsPe32Plus).Width != 0;
-}
-
 void WriteDataDirectories(JsonWriter& json, const LoadedImage& image) {
   json.BeginArray();
   const auto names = DataDirectoryNames();
@@ -112,18 +107,6 @@ void WriteExports(JsonWriter& json, OutputChunks& chunks, const LoadedImage& ima
   json.EndArray();
 }
 
-const char* SourceName(ImportSource source) {
-  switch (source) {
-    case ImportSource::Ilt:
-      return "ILT";
-    case ImportSource::Iat:
-      return "IAT";
-    case ImportSource::None:
-      break;
-  }
-  return nullptr;
-}
-
 void WriteImports(JsonWriter& json, OutputChunks& chunks, const LoadedImage& image,
                   const ByteSource& file) {
   json.BeginArray();
@@ -133,7 +116,7 @@ void WriteImports(JsonWriter& json, OutputChunks& chunks, const LoadedImage& ima
         json.Key("module");
         json.Bytes(module.Name);
         json.Key("source");
-        if (const char* source = SourceName(listing.Source)) {
+        if (const char* source = ImportSourceName(listing.Source)) {
           json.Bytes(source);
         } else {
           json.Null();
@@ -165,37 +148,16 @@ void WriteImports(JsonWriter& json, OutputChunks& chunks, const LoadedImage& ima
   json.Number(stop->RowsListed);
   json.Key("budget");
   json.Number(stop->RowBudget);
+  json.Key("modules");
+  json.Number(stop->ModulesListed);
+  json.Key("module_limit");
+  json.Number(stop->ModuleLimit);
   json.Key("modules_not_listed");
   json.Number(stop->ModulesLeft);
   json.EndObject();
 }
 
 }  // namespace
-
-const char* KindName(const ReadResult& result) {
-  switch (result.Outcome) {
-    case LoadOutcome::NotExecutable:
-      return "not-executable";
-    case LoadOutcome::DosExecutable:
-    case LoadOutcome::NoPeSignature:
-      return "dos";
-    case LoadOutcome::Ne:
-      return "ne";
-    case LoadOutcome::Le:
-      return "le";
-    case LoadOutcome::NoSections:
-      return "no-sections";
-    case LoadOutcome::TooManySections:
-      return "too-many-sections";
-    case LoadOutcome::Rom:
-      return "rom";
-    case LoadOutcome::UnknownMagic:
-      return "unknown-magic";
-    case LoadOutcome::Loaded:
-      return result.Image.IsPe32Plus ? "pe32+" : "pe32";
-  }
-  return "";
-}
 
 void DumpJson(const std::string& path, const ReadResult& result, const ByteSource& file,
               const DumpSink& sink) {
@@ -219,7 +181,7 @@ void DumpJson(const std::string& path, const ReadResult& result, const ByteSourc
     json.Key("dos_header");
     json.BeginObject();
     WriteFields(json, image, [&](const FieldSpec& fieldSpec) {
-      return IsHeaderFieldOf(fieldSpec, image, HeaderPart::DosHeader);
+      return IsHeaderFieldOfPart(fieldSpec, image, HeaderPart::DosHeader);
     });
     // Not a box on the MZ page, but where the reader looked for the PE header.
     json.Key("e_lfanew");
@@ -229,7 +191,7 @@ void DumpJson(const std::string& path, const ReadResult& result, const ByteSourc
   if (ShowsFileHeader(result.Outcome)) {
     json.Key("file_header");
     WriteFieldObject(json, image, [&](const FieldSpec& fieldSpec) {
-      return IsHeaderFieldOf(fieldSpec, image, HeaderPart::FileHeader);
+      return IsHeaderFieldOfPart(fieldSpec, image, HeaderPart::FileHeader);
     });
     json.Key("machine_name");
     json.Bytes(MachineName(static_cast<std::uint16_t>(image.Value(HeaderField::Machine))));
@@ -237,7 +199,7 @@ void DumpJson(const std::string& path, const ReadResult& result, const ByteSourc
   if (result.Outcome == LoadOutcome::Loaded) {
     json.Key("optional_header");
     WriteFieldObject(json, image, [&](const FieldSpec& fieldSpec) {
-      return IsHeaderFieldOf(fieldSpec, image, HeaderPart::OptionalHeader);
+      return IsHeaderFieldOfPart(fieldSpec, image, HeaderPart::OptionalHeader);
     });
     json.Key("data_directories");
     WriteDataDirectories(json, image);

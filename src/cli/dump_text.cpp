@@ -167,11 +167,16 @@ class TextDump {
           }
           chunks_.Pass();
         });
-    if (stop) {
+    if (!stop) return;
+    if (stop->AtModuleLimit()) {
+      out_ += "  Listing stopped after " + std::to_string(stop->ModulesListed) +
+              " modules, the most it lists";
+    } else {
       out_ += "  Listing stopped after " + std::to_string(stop->RowsListed) +
               " function rows, the budget of a file of " + std::to_string(image_.FileSize) +
-              " bytes; " + std::to_string(stop->ModulesLeft) + " more modules not listed\n";
+              " bytes";
     }
+    out_ += "; " + std::to_string(stop->ModulesLeft) + " more modules not listed\n";
   }
 
   void Sections() {

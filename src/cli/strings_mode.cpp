@@ -1,18 +1,20 @@
 #include "cli/strings_mode.h"
 
 #include <charconv>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/dump_usage.h"
+#include "cli/open_failure.h"
+#include "cli/output_stream.h"
 #include "cli/program_arguments.h"
 #include "fields/field_text.h"
 #include "hexview/hex_block.h"
 #include "hexview/strings_extract.h"
 #include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/standard_output.h"
 
 namespace zentara {
 namespace {
@@ -107,8 +109,9 @@ int RunStringsMode(const std::vector<std::string>& arguments, const LineSink& ou
     err(DumpUsage());
     return kExitUsage;
   }
-  const auto file = OpenFileReadOnly(ArgumentPath(request->Path));
-  if (!file) return fail(kExitUsage, "Can't open file " + request->Path);
+  std::string reason;
+  const auto file = OpenFileReadOnly(ArgumentPath(request->Path), &reason);
+  if (!file) return fail(kExitUsage, OpenFailureText(request->Path, reason));
   const ReadResult loaded = ReadImage(*file);
   if (!KeepsFileOpen(loaded.Outcome)) {
     for (const UserMessage& message : loaded.Messages) err(message.Text + "\n");
@@ -145,10 +148,15 @@ int RunStringsMode(const std::vector<std::string>& arguments, const LineSink& ou
 }
 
 int RunStringsMode(const std::vector<std::string>& arguments) {
-  const auto writeTo = [](std::FILE* stream) {
-    return [stream](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); };
-  };
-  return RunStringsMode(arguments, writeTo(stdout), writeTo(stderr));
+  OutputStream out(StandardStream::Output, "standard output");
+  const auto toStderr = [](std::string_view text) { WriteStandard(StandardStream::Error, text); };
+  const int status =
+      RunStringsMode(arguments, [&out](std::string_view text) { out.Write(text); }, toStderr);
+  if (const auto failure = out.Finish()) {
+    toStderr(*failure + "\n");
+    return kExitUsage;
+  }
+  return status;
 }
 
 }  // namespace zentara

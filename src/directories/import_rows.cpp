@@ -28,6 +28,10 @@ constexpr std::uint32_t kLookupTableTail = 4;
 // its tables overlap, as only hostile files' do.
 constexpr std::uint64_t kSmallestLookupEntry = 4;
 constexpr std::size_t kHintSize = 2;
+// The dump lists at most this many modules. A descriptor costs a file only 20 bytes, and all of
+// them may name one string and one empty table, so a file of 64 MiB names 3.3 million modules
+// that no function row pays for; no real file imports from more than a few hundred.
+constexpr std::size_t kListedModuleLimit = 65536;
 
 constexpr const char* kIltStatus = "Functions Imported from ILT ( Import Lookup Table )";
 constexpr const char* kIatStatus = "Functions Imported from IAT ( Import Address Table )";
@@ -159,18 +163,38 @@ ImportFunctionList FromIat(const LoadedImage& image, WindowedReader& file, std::
   return {WalkTable(image, file, *table).Rows, ImportSource::Iat};
 }
 
+// Descriptor k when it names a module; nothing from the descriptor that ends the table on.
+std::optional<Descriptor> ModuleDescriptor(const LoadedImage& image, WindowedReader& file,
+                                           std::uint64_t k) {
+  const auto descriptor = ReadDescriptor(image, file, k);
+  if (!descriptor || descriptor->Name == 0 || descriptor->FirstThunk == 0) return std::nullopt;
+  return descriptor;
+}
+
+std::string ModuleName(const LoadedImage& image, WindowedReader& file,
+                       const Descriptor& descriptor) {
+  const std::uint32_t nameOffset =
+      descriptor.Name - SectionDelta(image.SectionSpans, descriptor.Name);
+  return ReadString(file, nameOffset, kModuleNameLimit);
+}
+
 std::vector<ImportModuleRow> ModulesOf(const LoadedImage& image, WindowedReader& file) {
   std::vector<ImportModuleRow> modules;
   if (image.ImportUnavailable) return modules;
   // Every descriptor is read from a later offset, so the walk ends with the file at the latest.
   for (std::uint64_t k = 0;; ++k) {
-    const auto descriptor = ReadDescriptor(image, file, k);
-    if (!descriptor || descriptor->Name == 0 || descriptor->FirstThunk == 0) break;
-    const std::uint32_t nameOffset =
-        descriptor->Name - SectionDelta(image.SectionSpans, descriptor->Name);
-    modules.push_back({ReadString(file, nameOffset, kModuleNameLimit), std::nullopt});
+    const auto descriptor = ModuleDescriptor(image, file, k);
+    if (!descriptor) break;
+    modules.push_back({ModuleName(image, file, *descriptor), std::nullopt});
   }
   return modules;
+}
+
+// The modules from descriptor `first` on; the walk ends with the file at the latest.
+std::size_t ModulesFrom(const LoadedImage& image, WindowedReader& file, std::size_t first) {
+  std::size_t k = first;
+  while (ModuleDescriptor(image, file, k)) ++k;
+  return k - first;
 }
 
 ImportFunctionList FunctionsOf(const LoadedImage& image, WindowedReader& file, std::size_t k) {
@@ -213,20 +237,36 @@ std::uint64_t ImportRowBudget(std::uint64_t fileSize) { return fileSize / kSmall
 std::optional<ImportListingStop> VisitImportListings(const LoadedImage& image,
                                                      const ByteSource& source,
                                                      const ImportListingVisitor& visit) {
+  if (image.ImportUnavailable) return std::nullopt;
   // One reader for the whole listing: a module's tables and names are often near the last one's.
+  // The modules are read one at a time, so that the listing holds one module's rows at most.
   WindowedReader file(source);
-  const std::vector<ImportModuleRow> modules = ModulesOf(image, file);
   const std::uint64_t budget = ImportRowBudget(file.Size());
   std::uint64_t rows = 0;
-  for (std::size_t k = 0; k < modules.size(); ++k) {
-    if (rows >= budget) return ImportListingStop{rows, budget, modules.size() - k};
-    ImportModuleRow module = modules[k];
+  for (std::size_t k = 0;; ++k) {
+    const auto descriptor = ModuleDescriptor(image, file, k);
+    if (!descriptor) return std::nullopt;
+    if (rows >= budget || k >= kListedModuleLimit) {
+      return ImportListingStop{rows, budget, k, kListedModuleLimit, ModulesFrom(image, file, k)};
+    }
+    ImportModuleRow module{ModuleName(image, file, *descriptor), std::nullopt};
     const ImportFunctionList listing = FunctionsOf(image, file, k);
     NoteListing(module, listing);
     rows += listing.Rows.size();
     visit(module, listing);
   }
-  return std::nullopt;
+}
+
+const char* ImportSourceName(ImportSource source) {
+  switch (source) {
+    case ImportSource::Ilt:
+      return "ILT";
+    case ImportSource::Iat:
+      return "IAT";
+    case ImportSource::None:
+      break;
+  }
+  return nullptr;
 }
 
 const char* ImportStatusText(ImportSource source) {

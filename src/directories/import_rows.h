@@ -63,24 +63,33 @@ ImportFunctionList ListImportFunctions(const LoadedImage& image, const ByteSourc
 
 // The dump's import listing: every module with its function list, as selecting each module in
 // turn shows it. A hostile descriptor walk can name tens of thousands of modules whose tables
-// each run for 65,536 entries; the listing stops before the next module once the function rows
-// listed reach the row budget of the file, which no real file's tables exceed.
+// each run for 65,536 entries, or millions of modules with no function at all; the listing stops
+// before the next module once the function rows listed reach the row budget of the file, or the
+// modules listed reach the module limit, neither of which a real file comes near.
 std::uint64_t ImportRowBudget(std::uint64_t fileSize);
 
 struct ImportListingStop {
   std::uint64_t RowsListed = 0;
   std::uint64_t RowBudget = 0;
+  std::size_t ModulesListed = 0;
+  std::size_t ModuleLimit = 0;
   std::size_t ModulesLeft = 0;  // the modules not listed
+  // Which bound ended the listing.
+  bool AtModuleLimit() const { return ModulesListed >= ModuleLimit; }
 };
 
 // Gets each module row, its "Count" cell filled from the listing, with its function list.
 using ImportListingVisitor =
     std::function<void(const ImportModuleRow& module, const ImportFunctionList& listing)>;
-// Visits the modules in descriptor order; returns where the listing stopped, or nothing when every
-// module was listed.
+// Visits the modules in descriptor order, one at a time (the listing's memory does not grow with
+// the number of modules); returns where the listing stopped, or nothing when every module was
+// listed.
 std::optional<ImportListingStop> VisitImportListings(const LoadedImage& image,
                                                      const ByteSource& file,
                                                      const ImportListingVisitor& visit);
+
+// "ILT" or "IAT", the table a completed listing came from; nullptr when none completed.
+const char* ImportSourceName(ImportSource source);
 
 // The status-bar text a listing sets; nullptr when it leaves the text as it was.
 const char* ImportStatusText(ImportSource source);

@@ -11,20 +11,21 @@ UserMessage ReportInvalidHex() { return PlainMessage("Invalid Hex value."); }
 ConversionResult ConvertFields(std::span<const ConversionField> fields, bool hexMode,
                                bool checkOnly) {
   const auto isValid = hexMode ? IsHexText : IsDecimalText;
-  for (const ConversionField& field : fields) {
-    if (field.Validated && !isValid(field.Text)) {
-      return {hexMode ? ReportInvalidHex() : ReportInvalidInteger(), {}};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].Validated && !isValid(fields[i].Text)) {
+      return {hexMode ? ReportInvalidHex() : ReportInvalidInteger(), {}, i};
     }
   }
   if (checkOnly) return {};
 
   std::vector<std::int64_t> values;
   values.reserve(fields.size());
-  for (const ConversionField& field : fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
     try {
-      values.push_back(ParseFieldText(field.Text, ConversionParseWidth(field.Class), hexMode));
+      values.push_back(
+          ParseFieldText(fields[i].Text, ConversionParseWidth(fields[i].Class), hexMode));
     } catch (const ApplicationError& error) {
-      return {ErrorReportMessage(error.what()), {}};
+      return {ErrorReportMessage(error.what()), {}, i};
     }
   }
 

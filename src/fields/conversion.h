@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,11 +21,14 @@ struct ConversionField {
   bool Unsigned64 = false;
 };
 
-// The outcome of a pass. Refused: nothing may change and Refusal is the one message to show.
-// Otherwise NewTexts holds one text per field in the order given (empty for a check-only pass).
+// The outcome of a pass. Refused: nothing may change and Refusal is the one message to show;
+// FailedField is the field (in the order given) whose text refused it, which the window shows to
+// the user, since the message names none. Otherwise NewTexts holds one text per field in the
+// order given (empty for a check-only pass).
 struct ConversionResult {
   std::optional<UserMessage> Refusal;
   std::vector<std::string> NewTexts;
+  std::optional<std::size_t> FailedField;
 
   bool Passed() const { return !Refusal; }
 };

@@ -262,6 +262,11 @@ bool IsUnsigned64Field(const FieldSpec& fieldSpec, bool isPe32Plus) {
          PlacementOf(fieldSpec.Field, isPe32Plus).Width == 8;
 }
 
+bool IsHeaderFieldOfPart(const FieldSpec& fieldSpec, const LoadedImage& image, HeaderPart part) {
+  return fieldSpec.Source == ValueSource::Header && LayoutOf(fieldSpec.Field).Part == part &&
+         PlacementOf(fieldSpec.Field, image.IsPe32Plus).Width != 0;
+}
+
 std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldSpec& fieldSpec) {
   const auto exportCount = [&](std::uint32_t offset) -> std::uint64_t {
     return image.ExportDirectory ? image.ExportDirectory->U32At(offset) : 0;

@@ -112,6 +112,9 @@ bool IsPeField(const FieldSpec& fieldSpec);
 // decimal display shows without a sign in every direction.
 bool IsUnsigned64Field(const FieldSpec& fieldSpec, bool isPe32Plus);
 
+// Whether a header field belongs to the given header and has a width in this image's layout.
+bool IsHeaderFieldOfPart(const FieldSpec& fieldSpec, const LoadedImage& image, HeaderPart part);
+
 // The value the reader puts into a field at load.
 std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldSpec& fieldSpec);
 

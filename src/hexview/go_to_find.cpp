@@ -16,18 +16,22 @@ namespace {
 constexpr std::uint64_t kSearchPiece = std::uint64_t{16} << 20;
 
 // The first match at or after start, the pieces searched with find (bytes up to the end of the
-// piece's last possible match, position to search from), which returns the match or -1.
+// piece's last possible match, position to search from), which returns the match or -1; nothing
+// when progress cancelled the search.
 template <typename Find>
-std::int64_t FindPieceByPiece(const HexDocument& document, std::uint64_t start,
-                              std::size_t patternLength, Find find) {
-  const std::span<const std::uint8_t> bytes = document.Bytes();
+std::optional<std::int64_t> FindPieceByPiece(const HexSearch& search, const ScanProgress& progress,
+                                             Find find) {
+  const std::span<const std::uint8_t> bytes = search.Bytes;
+  const std::size_t patternLength = search.Pattern.size();
   // A match that begins in a piece may end in the next.
   const std::uint64_t reach = kSearchPiece + (patternLength > 0 ? patternLength - 1 : 0);
-  for (std::uint64_t from = start; from < bytes.size(); from += kSearchPiece) {
+  const std::uint64_t total = bytes.size() > search.Start ? bytes.size() - search.Start : 0;
+  for (std::uint64_t from = search.Start; from < bytes.size(); from += kSearchPiece) {
+    if (progress && !progress(from - search.Start, total)) return std::nullopt;
     const std::uint64_t end = std::min<std::uint64_t>(bytes.size(), from + reach);
     const std::int64_t found = find(bytes.first(static_cast<std::size_t>(end)), from);
     if (found >= 0) return found;
-    if (document.Block() != nullptr) document.Block()->ReleaseMemory(from, kSearchPiece);
+    if (search.Block != nullptr) search.Block->ReleaseMemory(from, kSearchPiece);
   }
   return -1;
 }
@@ -57,33 +61,55 @@ std::optional<std::vector<std::uint8_t>> ParseHexPattern(std::string_view text) 
   return pattern;
 }
 
-std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view text,
-                                         SearchKind kind, SearchState& state,
-                                         const SearchCodePages& codePages) {
-  std::vector<std::uint8_t> pattern;
+std::variant<HexSearch, UserMessage> PrepareSearch(const HexDocument& document,
+                                                   std::string_view text, SearchKind kind,
+                                                   const SearchState& state,
+                                                   const SearchCodePages& codePages) {
+  HexSearch search;
   if (kind == SearchKind::Hexadecimal) {
     std::optional<std::vector<std::uint8_t>> parsed = ParseHexPattern(text);
     if (!parsed) return ReportInvalidHex();
-    pattern = std::move(*parsed);
+    search.Pattern = std::move(*parsed);
   } else {
-    pattern = codePages.SearchBytes(text);
+    search.Pattern = codePages.SearchBytes(text);
   }
-  const std::uint64_t start = document.GetSelStart() + (state.LastSearchFound ? 1 : 0);
-  const bool ignoreCase = kind == SearchKind::TextInsensitive;
-  const std::int64_t found = FindPieceByPiece(
-      document, start, pattern.size(),
-      [&](std::span<const std::uint8_t> bytes, std::uint64_t from) {
-        return kind == SearchKind::Hexadecimal ? FindHexBytes(bytes, pattern, from)
-                                               : FindText(bytes, pattern, from, ignoreCase);
-      });
+  search.Kind = kind;
+  search.Start = document.GetSelStart() + (state.LastSearchFound ? 1 : 0);
+  search.Block = document.SharedBlock();
+  search.Bytes = document.Bytes();
+  return search;
+}
+
+std::optional<std::int64_t> FindMatch(const HexSearch& search, const ScanProgress& progress) {
+  const bool ignoreCase = search.Kind == SearchKind::TextInsensitive;
+  return FindPieceByPiece(search, progress,
+                          [&](std::span<const std::uint8_t> bytes, std::uint64_t from) {
+                            return search.Kind == SearchKind::Hexadecimal
+                                       ? FindHexBytes(bytes, search.Pattern, from)
+                                       : FindText(bytes, search.Pattern, from, ignoreCase);
+                          });
+}
+
+std::optional<UserMessage> ShowSearchResult(HexDocument& document, SearchState& state,
+                                            const HexSearch& search, std::int64_t found) {
   if (found < 0) {
     state.LastSearchFound = false;
     return PlainMessage("String Not Found.");
   }
   document.Seek(found, SeekOrigin::Begin, false);
-  document.SetSelEnd(found + static_cast<std::int64_t>(pattern.size()) - 1);
+  document.SetSelEnd(found + static_cast<std::int64_t>(search.Pattern.size()) - 1);
   state.LastSearchFound = true;
   return std::nullopt;
+}
+
+std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view text,
+                                         SearchKind kind, SearchState& state,
+                                         const SearchCodePages& codePages) {
+  std::variant<HexSearch, UserMessage> prepared =
+      PrepareSearch(document, text, kind, state, codePages);
+  if (const UserMessage* refusal = std::get_if<UserMessage>(&prepared)) return *refusal;
+  const HexSearch& search = std::get<HexSearch>(prepared);
+  return ShowSearchResult(document, state, search, *FindMatch(search));
 }
 
 const EditDialogSetup& EditDialogSetupFor(EditDialogMode mode) {

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "hexview/hex_document.h"
+#include "hexview/strings_extract.h"
 #include "hexview/text_search.h"
 #include "image/user_message.h"
 
@@ -43,6 +47,28 @@ std::optional<std::vector<std::uint8_t>> ParseHexPattern(std::string_view text);
 std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view text,
                                          SearchKind kind, SearchState& state,
                                          const SearchCodePages& codePages);
+
+// The same search in three steps, so that the long middle one can run as a job off the
+// user-interface thread: what to look for and where, the looking, and its result shown.
+struct HexSearch {
+  std::vector<std::uint8_t> Pattern;
+  SearchKind Kind = SearchKind::Hexadecimal;
+  std::uint64_t Start = 0;
+  std::shared_ptr<const ByteBlock> Block;  // holds Bytes while the search reads them
+  std::span<const std::uint8_t> Bytes;
+};
+// The search, or "Invalid Hex value." for hexadecimal text that is none (nothing changes).
+std::variant<HexSearch, UserMessage> PrepareSearch(const HexDocument& document,
+                                                   std::string_view text, SearchKind kind,
+                                                   const SearchState& state,
+                                                   const SearchCodePages& codePages);
+// The first match at or after the start, -1 when there is none; nothing when progress cancelled
+// the search. Progress counts the bytes from the start; the memory of the bytes passed is given
+// back as the search goes.
+std::optional<std::int64_t> FindMatch(const HexSearch& search, const ScanProgress& progress = {});
+// Selects the match, or lowers LastSearchFound and gives "String Not Found.".
+std::optional<UserMessage> ShowSearchResult(HexDocument& document, SearchState& state,
+                                            const HexSearch& search, std::int64_t found);
 
 // What the go-to and find dialog's OK does, and how each command sets the dialog up.
 enum class EditDialogMode { JumpToOffset, JumpToLine, Search };

@@ -34,7 +34,7 @@ void HexDocument::CheckPosition(std::int64_t position, const char* error) const 
   }
 }
 
-void HexDocument::ReplaceContent(std::unique_ptr<ByteBlock> block) {
+void HexDocument::ReplaceContent(std::shared_ptr<const ByteBlock> block) {
   block_ = std::move(block);
   bytes_ = block_ ? block_->Bytes() : std::span<const std::uint8_t>();
   cursor_ = 0;

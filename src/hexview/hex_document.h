@@ -30,9 +30,9 @@ class HexDocument {
   // notification from here).
   void SetStateListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
-  // Makes the block the whole content, taking it over without a copy; the cursor goes to byte 0
-  // and nothing is selected. Nothing empties the view.
-  void ReplaceContent(std::unique_ptr<ByteBlock> block);
+  // Makes the block the whole content, sharing it without a copy (jobs that read it hold it too);
+  // the cursor goes to byte 0 and nothing is selected. Nothing empties the view.
+  void ReplaceContent(std::shared_ptr<const ByteBlock> block);
   // Shortens the content to what the file still holds when another program has cut it short
   // under a mapped block; the cursor and the selection stay inside. True when it shrank.
   bool TrimToFile();
@@ -62,6 +62,8 @@ class HexDocument {
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
   // The block that holds the content; null while the view is empty.
   const ByteBlock* Block() const { return block_.get(); }
+  // The same, for work that must keep it alive while it reads (a job off this thread).
+  const std::shared_ptr<const ByteBlock>& SharedBlock() const { return block_; }
   // The selected bytes, lowest first; empty when nothing is selected.
   std::span<const std::uint8_t> SelectedBytes() const;
 
@@ -86,7 +88,7 @@ class HexDocument {
   void Changed() const;
   void CheckPosition(std::int64_t position, const char* error) const;
 
-  std::unique_ptr<ByteBlock> block_;
+  std::shared_ptr<const ByteBlock> block_;
   std::span<const std::uint8_t> bytes_;  // of the block: all of it, or what the file still holds
   std::uint64_t cursor_ = 0;
   std::uint64_t anchor_ = 0;

@@ -124,7 +124,7 @@ void StringsListing::Add(StringsPage page) {
   lineCount_ += page.LineCount();
   characters_ += page.Characters();
   longest_ = std::max(longest_, page.Longest());
-  pages_.push_back(std::move(page));
+  pages_.push_back(std::make_shared<const StringsPage>(std::move(page)));
 }
 
 std::size_t StringsListing::PageOf(std::uint64_t index) const {
@@ -157,12 +157,12 @@ bool StringsListing::Visit(std::uint64_t first, std::uint64_t count,
   if (first >= lineCount_ || count == 0) return true;
   std::uint64_t left = std::min(count, lineCount_ - first);
   for (std::size_t page = PageOf(first); left > 0; ++page) {
-    const bool whole = pages_[page].Visit(first - firstLines_[page], [&](const StringsLine& line) {
+    const bool whole = pages_[page]->Visit(first - firstLines_[page], [&](const StringsLine& line) {
       --left;
       return visit(line) && left > 0;
     });
     if (!whole && left > 0) return false;
-    first = firstLines_[page] + pages_[page].LineCount();
+    first = firstLines_[page] + pages_[page]->LineCount();
   }
   return true;
 }

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "hexview/strings_extract.h"
+#include "image/byte_block.h"
 
 namespace zentara {
 
@@ -69,12 +71,22 @@ bool ListStrings(std::span<const std::uint8_t> bytes, StringsKind kind, const St
                  const ScanProgress& progress = {});
 
 // The lines of the strings window, in the order the passes found them, over the bytes they were
-// found in (which must stay unchanged while the listing is used).
+// found in. The bytes stay unchanged while the listing is used: the listing holds the block they
+// belong to, when it is given one.
+//
+// A page never changes once added, and the pages are shared: a copy of a listing (Snapshot) costs
+// a few words a page and is a listing of its own, which later Adds to the original never touch.
+// Work on another thread (a copy) reads a snapshot, never a listing that a scan still fills.
 class StringsListing {
  public:
   static constexpr std::uint64_t kWholeLine = std::numeric_limits<std::uint64_t>::max();
 
-  explicit StringsListing(std::span<const std::uint8_t> bytes = {}) : bytes_(bytes) {}
+  explicit StringsListing(std::span<const std::uint8_t> bytes = {},
+                          std::shared_ptr<const ByteBlock> block = nullptr)
+      : bytes_(bytes), block_(std::move(block)) {}
+
+  // The lines held now, for reading while this listing grows on.
+  StringsListing Snapshot() const { return *this; }
 
   // Appends the lines of a page, which follow the lines held.
   void Add(StringsPage page);
@@ -101,7 +113,8 @@ class StringsListing {
   std::uint64_t CharactersBefore(std::uint64_t index) const;
 
   std::span<const std::uint8_t> bytes_;
-  std::vector<StringsPage> pages_;
+  std::shared_ptr<const ByteBlock> block_;  // holds bytes_, when the listing was given it
+  std::vector<std::shared_ptr<const StringsPage>> pages_;
   std::vector<std::uint64_t> firstLines_;        // of each page
   std::vector<std::uint64_t> charactersBefore_;  // all lines of the pages before each page
   std::uint64_t lineCount_ = 0;

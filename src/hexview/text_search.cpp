@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "hexview/byte_find.h"
+#include "text/utf8.h"
 
 namespace zentara {
 namespace {
@@ -59,41 +60,12 @@ std::uint8_t ToCodePage437(char32_t c) {
   return kUnmapped;
 }
 
-// Decodes one UTF-8 character at text[i] and advances i; a malformed sequence gives nothing and
-// advances by one byte.
-std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int following = 0;
-  char32_t c = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    following = 1;
-    c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    following = 2;
-    c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    following = 3;
-    c = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() - i < static_cast<std::size_t>(following)) return std::nullopt;
-  for (int k = 0; k < following; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (next & 0x3F);
-  }
-  i += following;
-  return c;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> SearchTextBytes(std::string_view utf8Text) {
   std::vector<std::uint8_t> bytes;
   for (std::size_t i = 0; i < utf8Text.size();) {
-    const std::optional<char32_t> c = NextCharacter(utf8Text, i);
+    const std::optional<char32_t> c = NextUtf8Character(utf8Text, i);
     const std::optional<std::uint8_t> ansi = c ? ToWindows1252(*c) : std::nullopt;
     bytes.push_back(ansi ? ToCodePage437(FromWindows1252(*ansi)) : kUnmapped);
   }

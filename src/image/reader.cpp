@@ -247,9 +247,47 @@ ReadResult ReadImage(const ByteSource& file) {
   return result;
 }
 
+const char* KindName(const ReadResult& result) {
+  switch (result.Outcome) {
+    case LoadOutcome::NotExecutable:
+      return "not-executable";
+    case LoadOutcome::DosExecutable:
+    case LoadOutcome::NoPeSignature:
+      return "dos";
+    case LoadOutcome::Ne:
+      return "ne";
+    case LoadOutcome::Le:
+      return "le";
+    case LoadOutcome::NoSections:
+      return "no-sections";
+    case LoadOutcome::TooManySections:
+      return "too-many-sections";
+    case LoadOutcome::Rom:
+      return "rom";
+    case LoadOutcome::UnknownMagic:
+      return "unknown-magic";
+    case LoadOutcome::Loaded:
+      return result.Image.IsPe32Plus ? "pe32+" : "pe32";
+  }
+  return "";
+}
+
 bool ShowsFileHeader(LoadOutcome outcome) {
   return outcome == LoadOutcome::Loaded || outcome == LoadOutcome::Rom ||
          outcome == LoadOutcome::UnknownMagic;
+}
+
+bool HasPeHeader(LoadOutcome outcome) {
+  switch (outcome) {
+    case LoadOutcome::NoSections:
+    case LoadOutcome::TooManySections:
+    case LoadOutcome::Rom:
+    case LoadOutcome::UnknownMagic:
+    case LoadOutcome::Loaded:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool KeepsFileOpen(LoadOutcome outcome) {

@@ -38,8 +38,14 @@ struct ReadResult {
 // headers and the export directory, never section bodies, and never writes.
 ReadResult ReadImage(const ByteSource& file);
 
+// What kind of file the load found, as the dump names it: "pe32", "dos", "too-many-sections", ...
+const char* KindName(const ReadResult& result);
+
 // Whether the load shows the file header's values: it reached the optional header's magic.
 bool ShowsFileHeader(LoadOutcome outcome);
+
+// Whether the load reached the PE header: the file has one, whatever refused the load after it.
+bool HasPeHeader(LoadOutcome outcome);
 
 // Whether the file stays open after the outcome: everything but the refusals. A loaded image
 // whose validation failed stays open only if the user says so.

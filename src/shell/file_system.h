@@ -6,7 +6,7 @@
 
 namespace zentara {
 
-// Writing and deleting whole files by path (ANSI on Windows, native bytes elsewhere).
+// Writing and deleting whole files by path (UTF-8 on Windows, native bytes elsewhere).
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

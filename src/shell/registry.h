@@ -29,15 +29,21 @@ struct RegistryOptions {
   RegistryView View = RegistryView::Default;
 };
 
+// The extended key delete, which older systems lack: looked up by this name at run time, in
+// advapi32, before the 64-bit view's keys are deleted.
+inline constexpr std::string_view kExtendedKeyDelete = "RegDeleteKeyExW";
+
 // A default value as read through a buffer of a given size: its text up to the first NUL and the
-// size in bytes that the registry reported (the terminating NUL included).
+// size in characters that the registry reported (the terminating NUL included).
 struct RegistryText {
   std::string Text;
   std::uint32_t Size = 0;
 };
 
-// The few registry calls that the shell integration makes. Texts are ANSI; every string value is
-// written as its text with one terminating NUL.
+// The few registry calls that the shell integration makes. Texts are UTF-8 and reach the system's
+// registry through its wide calls, so that a path in any script is stored whole; characters are
+// counted as the registry stores them, in UTF-16 units. Every string value is written as its text
+// with one terminating NUL.
 class Registry {
  public:
   virtual ~Registry() = default;
@@ -54,8 +60,8 @@ class Registry {
   virtual bool SetDefaultValue(RegistryKey key, std::string_view text) = 0;
   // Sets a named string value.
   virtual bool SetStringValue(RegistryKey key, std::string_view name, std::string_view text) = 0;
-  // Reads the default value of parent\subKey through a buffer of bufferSize bytes; nothing when
-  // the key is missing or the value does not fit.
+  // Reads the default value of parent\subKey through a buffer of bufferSize characters; nothing
+  // when the key is missing or the value does not fit.
   virtual std::optional<RegistryText> QueryDefaultValue(RegistryKey parent, std::string_view subKey,
                                                         std::size_t bufferSize) = 0;
   // Deletes a key that has no subkeys. The 64-bit view needs the extended delete call, which

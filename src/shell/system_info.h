@@ -20,8 +20,8 @@ class SystemInfo {
   // The native processor architecture (not that of an emulation layer the program may run in).
   // Only asked after HasFunction("kernel32", "GetNativeSystemInfo") said yes.
   virtual std::uint16_t NativeProcessorArchitecture() = 0;
-  // The full path of the running program's file as an ANSI string that fits the classic
-  // 260-character path buffer; nothing when it cannot be had.
+  // The full path of the running program's file, as UTF-8, when it fits the classic 260-character
+  // path buffer; nothing when it cannot be had.
   virtual std::optional<std::string> ProgramPath() = 0;
 };
 

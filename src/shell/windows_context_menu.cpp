@@ -70,7 +70,7 @@ ContextMenuClickResult TurnVerbOn(const WindowsShellLayers& layers) {
 }
 
 ContextMenuClickResult TurnVerbOff(const WindowsShellLayers& layers) {
-  if (!layers.System.HasFunction("advapi32", "RegDeleteKeyExA")) {
+  if (!layers.System.HasFunction("advapi32", kExtendedKeyDelete)) {
     return {{ErrorMessage("Unable to get address of RegDeleteKeyEx")}, std::nullopt};
   }
   layers.RegistryLayer.DeleteKey(RegistryKey::ClassesRoot, kVerbCommandKey, RegistryView::Wide64);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
-#include "app/field_edit.h"
-#include "app/field_widgets.h"
 #include "app/gui_fixture.h"
+#include "app/main_window/field_edit.h"
+#include "app/main_window/field_widgets.h"
 #include "app/message_printing.h"
 #include "fields/field_table.h"
 #include "fields/field_text.h"

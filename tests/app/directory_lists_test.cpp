@@ -198,13 +198,13 @@ class DirectoryListsTest : public QObject {
     ShowPage(gui, "PageControlOption", "TabDataDirectory");
     QCOMPARE(Model(gui, "ListViewExp").rowCount(), 0);
 
-    gui.View->PageControlOptionMouseDown(Qt::RightButton);
+    gui.View->Lists().PageControlOptionMouseDown(Qt::RightButton);
     QCOMPARE(Model(gui, "ListViewExp").rowCount(), 0);
     ShowPage(gui, "PageControlOption", "TabNT");
-    gui.View->PageControlOptionMouseDown(Qt::LeftButton);
+    gui.View->Lists().PageControlOptionMouseDown(Qt::LeftButton);
     QCOMPARE(Model(gui, "ListViewExp").rowCount(), 0);
     ShowPage(gui, "PageControlOption", "TabDataDirectory");
-    gui.View->PageControlOptionMouseDown(Qt::LeftButton);
+    gui.View->Lists().PageControlOptionMouseDown(Qt::LeftButton);
     QCOMPARE(Model(gui, "ListViewExp").rowCount(), 3);
   }
 

@@ -1,9 +1,9 @@
 #include <QCheckBox>
 #include <QTest>
 
-#include "app/field_edit.h"
-#include "app/flag_check_box.h"
 #include "app/gui_fixture.h"
+#include "app/main_window/field_edit.h"
+#include "app/main_window/flag_check_box.h"
 #include "app/message_printing.h"
 #include "fields/characteristics.h"
 #include "support/pe_builder.h"

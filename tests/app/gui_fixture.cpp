@@ -6,9 +6,9 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "app/frm_strings.h"
 #include "app/start_up.h"
-#include "app/strings_view.h"
+#include "app/strings_window/frm_strings.h"
+#include "app/strings_window/strings_view.h"
 
 namespace zentara::testing {
 namespace {

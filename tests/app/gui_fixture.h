@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/frm_view.h"
+#include "app/main_window/frm_view.h"
+#include "app/main_window/section_pages.h"
 #include "app/scripted_context_menu.h"
 #include "app/scripted_dialogs.h"
-#include "app/section_pages.h"
 
 namespace zentara {
 class TFrmStrings;
@@ -71,8 +71,8 @@ class GuiFixture {
   }
   // The main window's open file and loaded image, which no control shows. The tests read and
   // change the file through the window's own handle: on Windows the open shares it with nobody.
-  ByteSource* FileStream() const { return View->fileStream_.get(); }
-  const LoadedImage* Image() const { return View->image_ ? &*View->image_ : nullptr; }
+  ByteSource* FileStream() const { return View->file_.Stream.get(); }
+  const LoadedImage* Image() const { return View->file_.Image ? &*View->file_.Image : nullptr; }
   // Types text into a box as the user would, replacing what it held.
   void Type(QLineEdit& box, const QString& text);
   void Type(const char* box, const QString& text) { Type(Edit(box), text); }

@@ -1,4 +1,4 @@
-#include "app/hex_editor.h"
+#include "app/hex_window/hex_editor.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -6,12 +6,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/frm_edit.h"
-#include "app/frm_hex.h"
-#include "app/frm_strings.h"
+#include "app/go_to_find/frm_edit.h"
 #include "app/gui_fixture.h"
-#include "app/hex_editor.h"
+#include "app/hex_window/frm_hex.h"
+#include "app/hex_window/hex_editor.h"
 #include "app/message_printing.h"
+#include "app/strings_window/frm_strings.h"
 #include "support/hex_document_helpers.h"
 
 namespace zentara::testing {

@@ -13,12 +13,12 @@
 #include <QWindow>
 #include <filesystem>
 
-#include "app/field_edit.h"
-#include "app/frm_hex.h"
-#include "app/frm_strings.h"
 #include "app/gui_fixture.h"
-#include "app/hex_editor.h"
+#include "app/hex_window/frm_hex.h"
+#include "app/hex_window/hex_editor.h"
+#include "app/main_window/field_edit.h"
 #include "app/message_printing.h"
+#include "app/strings_window/frm_strings.h"
 #include "hexview/copy_fit.h"
 #include "hexview/strings_extract.h"
 #include "image/open_file.h"

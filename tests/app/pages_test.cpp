@@ -10,9 +10,9 @@
 #include <map>
 #include <set>
 
-#include "app/app_style.h"
-#include "app/field_edit.h"
 #include "app/gui_fixture.h"
+#include "app/main_window/field_edit.h"
+#include "app/widgets/app_style.h"
 #include "fields/field_table.h"
 #include "fields/field_text.h"
 #include "image/reader.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <map>
 
-#include "app/app_style.h"
 #include "app/gui_fixture.h"
+#include "app/widgets/app_style.h"
 #include "support/pe_builder.h"
 
 namespace zentara::testing {

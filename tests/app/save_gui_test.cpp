@@ -3,9 +3,9 @@
 #include <QTest>
 #include <functional>
 
-#include "app/field_edit.h"
-#include "app/flag_check_box.h"
 #include "app/gui_fixture.h"
+#include "app/main_window/field_edit.h"
+#include "app/main_window/flag_check_box.h"
 #include "app/message_printing.h"
 #include "fields/save_plan.h"
 #include "support/pe_builder.h"

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QTabWidget>
 
-#include "app/app_style.h"
-#include "app/frm_about.h"
+#include "app/about/frm_about.h"
 #include "app/gui_fixture.h"
+#include "app/widgets/app_style.h"
 #include "support/pe_builder.h"
 
 namespace {

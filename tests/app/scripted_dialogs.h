@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "app/services/dialogs.h"
 
 namespace zentara::testing {
 

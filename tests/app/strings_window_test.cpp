@@ -11,12 +11,12 @@
 #include <mutex>
 #include <thread>
 
-#include "app/clipboard_copy.h"
-#include "app/frm_strings.h"
 #include "app/gui_fixture.h"
 #include "app/scripted_dialogs.h"
-#include "app/strings_view.h"
-#include "app/work_with_progress.h"
+#include "app/services/clipboard_copy.h"
+#include "app/services/work_with_progress.h"
+#include "app/strings_window/frm_strings.h"
+#include "app/strings_window/strings_view.h"
 
 namespace zentara::testing {
 namespace {

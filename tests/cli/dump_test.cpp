@@ -1,6 +1,7 @@
 #include "cli/dump.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include "cli/dump_usage.h"
 #include "command_line/standard_options.h"
 #include "image/byte_source.h"
+#include "image/open_file.h"
 #include "image/reader.h"
+#include "support/hostile_imports.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
@@ -27,17 +30,24 @@ struct DumpRun {
   std::string Out;
 };
 
-// Runs the dump tool in `dir` so that the paths it prints are the relative names given; Out holds
-// standard output and, unless told otherwise, standard error.
-DumpRun RunDump(const fs::path& dir, const std::string& arguments, bool withStandardError = true) {
-  const std::string command = "cd '" + dir.string() + "' && '" + ZENTARA_DUMP_PATH + "' " +
-                              arguments + (withStandardError ? " 2>&1" : " 2>/dev/null");
+// Runs a shell command in `dir`; Out holds standard output and, unless told otherwise, standard
+// error (which goes there whatever the command's own redirections do with standard output).
+DumpRun RunCommand(const fs::path& dir, const std::string& commandLine,
+                   bool withStandardError = true) {
+  const std::string command = "cd '" + dir.string() + "' && { " + commandLine + "; }" +
+                              (withStandardError ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];
   while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, count);
   const int status = ::pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// Runs the dump tool in `dir` so that the paths it prints are the relative names given.
+DumpRun RunDump(const fs::path& dir, const std::string& arguments, bool withStandardError = true) {
+  return RunCommand(dir, std::string("'") + ZENTARA_DUMP_PATH + "' " + arguments,
+                    withStandardError);
 }
 
 class DumpTool : public ::testing::Test {
@@ -158,6 +168,27 @@ TEST_F(DumpTool, HelpVersionAndUsage) {
   EXPECT_EQ(RunDump(dir_, "").Out, DumpUsage());
 }
 
+// Output that cannot be written is an I/O error in every form: one line on standard error naming
+// what failed, exit status 2, and no file after it dumped in vain.
+TEST_F(DumpTool, OutputThatCannotBeWrittenIsAnError) {
+  Write("good.exe", PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).Build());
+  Write("rom.exe", PeBuilder::Pe32().Magic(0x107).AddLaidOutSection(".text", 0x100, 0x200).Build());
+  Write("words.exe", PeBuilder::Pe32()
+                         .AddLaidOutSection(".text", 0x100, 0x200)
+                         .SetBytesAtRva(0x1000, {'w', 'o', 'r', 'd', 's'})
+                         .Build());
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* arguments : {"good.exe", "--json good.exe", "good.exe good.exe good.exe",
+                                "rom.exe", "--strings ascii --section 1 words.exe", "--help",
+                                "--version"}) {
+    SCOPED_TRACE(arguments);
+    const DumpRun run = RunDump(dir_, std::string(arguments) + " >/dev/full");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out.rfind("zentara-dump: cannot write standard output: ", 0), 0u) << run.Out;
+    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1) << run.Out;
+  }
+}
+
 // File names are bytes to the tool, whatever the locale: a name outside ASCII opens, and the
 // messages and the JSON path give it whole.
 TEST_F(DumpTool, UnicodePathsOpenAndShowWhole) {
@@ -168,7 +199,45 @@ TEST_F(DumpTool, UnicodePathsOpenAndShowWhole) {
   EXPECT_EQ(run.Out.rfind("{\"path\":\"" + name + "\"", 0), 0u) << run.Out;
   const DumpRun missing = RunDump(dir_, "'missing \u00dc.exe'");
   EXPECT_EQ(missing.Status, 2);
-  EXPECT_EQ(missing.Out, "Can't open file missing \u00dc.exe\n");
+  EXPECT_EQ(missing.Out,
+            "Can't open file missing \u00dc.exe\nzentara-dump: No such file or directory\n");
+}
+
+// The window's message stays word for word on its line; the system's reason follows on the next.
+TEST_F(DumpTool, AFileThatCannotBeOpenedIsToldWithTheReason) {
+  const std::vector<std::uint8_t> image =
+      PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).Build();
+  Write("held.exe", image);
+  Write("unreadable.exe", image);
+  ASSERT_EQ(::chmod((dir_ / "unreadable.exe").c_str(), 0), 0);
+  // Root reads any file: it runs the tool as nobody, from a copy that nobody may run.
+  std::string tool = std::string("'") + ZENTARA_DUMP_PATH + "'";
+  if (::geteuid() == 0) {
+    fs::copy_file(ZENTARA_DUMP_PATH, dir_ / "zentara-dump");
+    tool = "setpriv --reuid=65534 --regid=65534 --clear-groups ./zentara-dump";
+  }
+  const auto window = OpenFileExclusive(dir_ / "held.exe");  // as the main window holds it
+  ASSERT_TRUE(window);
+
+  struct Case {
+    const char* Name;
+    const char* Reason;
+  };
+  const Case cases[] = {
+      {"missing.exe", "No such file or directory"},
+      {"unreadable.exe", "Permission denied"},
+      {"held.exe", "another program holds the file locked"},
+  };
+  for (const Case& c : cases) {
+    const std::string expected =
+        std::string("Can't open file ") + c.Name + "\nzentara-dump: " + c.Reason + "\n";
+    const DumpRun run = RunCommand(dir_, tool + " " + c.Name);
+    EXPECT_EQ(run.Status, 2) << c.Name;
+    EXPECT_EQ(run.Out, expected);
+    const DumpRun strings = RunCommand(dir_, tool + " --strings ascii --section 1 " + c.Name);
+    EXPECT_EQ(strings.Status, 2) << c.Name;
+    EXPECT_EQ(strings.Out, expected);
+  }
 }
 
 TEST_F(DumpTool, JsonLinesOneObjectPerFile) {
@@ -176,6 +245,36 @@ TEST_F(DumpTool, JsonLinesOneObjectPerFile) {
   const DumpRun run = RunDump(dir_, "--json a.exe a.exe a.exe");
   EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 3);
   EXPECT_EQ(run.Out.rfind("{\"path\":\"a.exe\"", 0), 0u);
+}
+
+// The comparison answers as cmp and diff do: 0 equal, 1 different, 2 when a file cannot be read.
+TEST_F(DumpTool, DiffExitStatusTextAndJson) {
+  const auto build = [](std::uint32_t stamp) {
+    return PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0x200).TimeDateStamp(stamp).Build();
+  };
+  Write("a.exe", build(0x5F000000));
+  Write("same.exe", build(0x5F000000));
+  Write("b.exe", build(0x60000000));
+
+  const DumpRun equal = RunDump(dir_, "--diff a.exe same.exe");
+  EXPECT_EQ(equal.Status, 0);
+  EXPECT_EQ(equal.Out, "A: a.exe\nB: same.exe\nNo differences\n");
+
+  const DumpRun text = RunDump(dir_, "--diff a.exe b.exe");
+  EXPECT_EQ(text.Status, 1);
+  EXPECT_EQ(text.Out,
+            "A: a.exe\nB: b.exe\nfile_header.TimeDateStamp: 0x5F000000 -> 0x60000000\n1 difference\n");
+
+  const DumpRun json = RunDump(dir_, "--diff --json a.exe b.exe");
+  EXPECT_EQ(json.Status, 1);
+  EXPECT_EQ(json.Out,
+            "{\"path\":[\"file_header\",\"TimeDateStamp\"],\"kind\":\"changed\",\"a\":1593835520,"
+            "\"b\":1610612736}\n");
+
+  const DumpRun missing = RunDump(dir_, "--diff a.exe missing.exe");
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_NE(missing.Out.find("Can't open file missing.exe"), std::string::npos);
+  EXPECT_EQ(RunDump(dir_, "--diff a.exe").Status, 2);
 }
 
 // A descriptor walk of 100 modules that all share one lookup table of 16,384 ordinals without
@@ -233,7 +332,32 @@ TEST(DumpImports, AHostileDescriptorWalkStopsAtTheRowBudgetOfTheFile) {
   const std::string json = DumpJson("hostile.dll", result, source);
   EXPECT_NE(json.find("]},{\"module\":\"GARBAGE\""), std::string::npos);
   EXPECT_NE(json.find("]}],\"imports_stopped\":{\"rows\":32768,\"budget\":18688,"
-                      "\"modules_not_listed\":98}}\n"),
+                      "\"modules\":2,\"module_limit\":65536,\"modules_not_listed\":98}}\n"),
+            std::string::npos);
+}
+
+// Modules without functions cost no function row, only 20 bytes of descriptor each: the listing
+// stops at its module limit and says so, having counted the modules it leaves out.
+TEST(DumpImports, AFloodOfModulesWithoutFunctionsStopsAtTheModuleLimit) {
+  const std::vector<std::uint8_t> file = testing::ImportModuleFlood(70000);
+  const MemoryByteSource source(file);
+  const ReadResult result = ReadImage(source);
+  ASSERT_EQ(result.Outcome, LoadOutcome::Loaded);
+
+  const std::string text = DumpText("flood.dll", result, source);
+  const std::string moduleLine = "  " + std::string(40, 'M') + "   Count: 0000   ";
+  std::size_t modules = 0;
+  for (std::size_t at = 0; (at = text.find("\n" + moduleLine, at)) != std::string::npos; ++at) {
+    ++modules;
+  }
+  EXPECT_EQ(modules, 65536u);
+  EXPECT_NE(text.find("\n  Listing stopped after 65536 modules, the most it lists; 4464 more "
+                      "modules not listed\n"),
+            std::string::npos);
+
+  const std::string json = DumpJson("flood.dll", result, source);
+  EXPECT_NE(json.find(",\"imports_stopped\":{\"rows\":0,\"budget\":"), std::string::npos);
+  EXPECT_NE(json.find(",\"modules\":65536,\"module_limit\":65536,\"modules_not_listed\":4464}"),
             std::string::npos);
 }
 

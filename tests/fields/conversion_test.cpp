@@ -119,12 +119,14 @@ TEST(ConversionPass, TheFirstInvalidValidatedFieldRefusesThePass) {
       {"-1", true, "Invalid Hex value."},       {"G1", true, "Invalid Hex value."},
   };
   for (const InvalidCase& c : cases) {
-    // The invalid field comes last, after valid ones that would convert.
+    // The invalid field comes after valid ones that would convert, before another invalid one;
+    // the message names no field, the result says which one refused the pass.
     const std::vector<ConversionField> fields = {
-        {"1", Word16, true}, {"2", Wide, false}, {c.Text, Wide, true}};
+        {"1", Word16, true}, {"2", Wide, false}, {c.Text, Wide, true}, {"?", Wide, true}};
     const ConversionResult result = ConvertFields(fields, c.HexMode, false);
     ASSERT_FALSE(result.Passed()) << c.Text;
     EXPECT_EQ(*result.Refusal, PlainMessage(c.Message)) << c.Text;
+    EXPECT_EQ(result.FailedField, std::optional<std::size_t>(2)) << c.Text;
     EXPECT_TRUE(result.NewTexts.empty());
   }
 }
@@ -146,6 +148,7 @@ TEST(ConversionPass, OutOfRangeValueRefusesTheWholePassBeforeAnyRewrite) {
   EXPECT_EQ(result.Refusal->Text, "'99999999999999999999' is not a valid integer value.");
   EXPECT_EQ(result.Refusal->Caption, "Zentara");
   EXPECT_EQ(result.Refusal->Icon, MessageIcon::Error);
+  EXPECT_EQ(result.FailedField, std::optional<std::size_t>(1));
   EXPECT_TRUE(result.NewTexts.empty());
 
   const std::vector<ConversionField> hex = {{"14C", Word16, true},
@@ -165,6 +168,8 @@ TEST(ConversionPass, CheckOnlyValidatesAndRewritesNothing) {
   const ConversionResult refused = ConvertFields(invalid, true, true);
   ASSERT_FALSE(refused.Passed());
   EXPECT_EQ(*refused.Refusal, PlainMessage("Invalid Hex value."));
+  EXPECT_EQ(refused.FailedField, std::optional<std::size_t>(1));
+  EXPECT_FALSE(passed.FailedField);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "image/little_endian.h"
@@ -144,6 +146,24 @@ TEST_F(OpenFileTest, SecondOpenerIsRefusedUntilTheFirstCloses) {
   EXPECT_TRUE(OpenFileExclusive(path_));
 }
 
+// A reader shares the file with other readers, but not with the main window, which holds it for
+// writing: each refuses the other while it has the file, as the sharing modes do on Windows.
+TEST_F(OpenFileTest, ReadersShareTheFileButNotWithTheMainWindow) {
+  auto reader = OpenFileReadOnly(path_);
+  ASSERT_TRUE(reader);
+  EXPECT_TRUE(OpenFileReadOnly(path_));
+  EXPECT_FALSE(OpenFileExclusive(path_));
+  reader.reset();
+
+  auto window = OpenFileExclusive(path_);
+  ASSERT_TRUE(window);
+  std::string reason;
+  EXPECT_FALSE(OpenFileReadOnly(path_, &reason));
+  EXPECT_EQ(reason, "another program holds the file locked");
+  window.reset();
+  EXPECT_TRUE(OpenFileReadOnly(path_));
+}
+
 TEST_F(OpenFileTest, ReadOnlyFileGetsOwnerWritePermissionAndNothingElse) {
   ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
   auto file = OpenFileExclusive(path_);
@@ -163,7 +183,7 @@ TEST_F(OpenFileTest, ReadOnlyOpenChangesNothing) {
   EXPECT_EQ(status.st_mode & 07777, 0444u);
 }
 
-TEST(OpenFile, MissingFilesDirectoriesAndFifosAreRefused) {
+TEST(OpenFile, MissingFilesDirectoriesAndFifosAreRefusedWithTheReason) {
   const auto dir = std::filesystem::temp_directory_path();
   EXPECT_FALSE(OpenFileExclusive(dir / "zentara-does-not-exist"));
   EXPECT_FALSE(std::filesystem::exists(dir / "zentara-does-not-exist"));  // never created
@@ -171,7 +191,17 @@ TEST(OpenFile, MissingFilesDirectoriesAndFifosAreRefused) {
   const auto fifo = dir / ("zentara-fifo-" + std::to_string(::getpid()));
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(OpenFileExclusive(fifo));
-  EXPECT_FALSE(OpenFileReadOnly(fifo));
+
+  const std::pair<std::filesystem::path, const char*> refused[] = {
+      {dir / "zentara-does-not-exist", "No such file or directory"},
+      {dir, "Is a directory"},
+      {fifo, "not a regular file"},
+  };
+  for (const auto& [path, expected] : refused) {
+    std::string reason;
+    EXPECT_FALSE(OpenFileReadOnly(path, &reason));
+    EXPECT_EQ(reason, expected) << path;
+  }
   std::filesystem::remove(fifo);
 }
 

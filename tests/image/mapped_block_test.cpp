@@ -1,8 +1,14 @@
 // Blocks mapped from open files, and a file cut short by another program while it is read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -145,6 +151,76 @@ TEST_F(MappedBlockTest, ABusErrorOutsideEveryMappedBlockStillEndsTheProgram) {
       },
       "");
   ::munmap(unguarded, 2 * kPage);
+}
+
+// Sends this thread a SIGBUS as a program can (sigqueue), with an address of its choosing.
+void SendForgedBusError(const void* address) {
+  siginfo_t info{};
+  info.si_signo = SIGBUS;
+  info.si_code = SI_QUEUE;
+  info.si_addr = const_cast<void*>(address);
+  ::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::syscall(SYS_gettid), SIGBUS, &info);
+}
+
+std::atomic<int> gEarlierHandlerCalls{0};
+
+// The guard installs its handler once per process, over the one in place before: these cases run
+// in a process of their own, which sets up the handlers it needs first.
+class BusErrorGuardTest : public MappedBlockTest {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    MappedBlockTest::SetUp();
+    Write(Numbered(2 * kPage));
+  }
+  // Ends the process of the case: status 0 when it held.
+  [[noreturn]] void EndCase(bool held) const {
+    fs::remove(path_);
+    std::_Exit(held ? 0 : 1);
+  }
+};
+
+// A SIGBUS that a program sends (kill -BUS, sigqueue) says nothing about the file: it goes to the
+// handler that was there before, even with an address inside a guarded block, whose bytes stay;
+// and the code it interrupted finds errno as it was.
+TEST_F(BusErrorGuardTest, ASignalFromAProgramIsNoCutFileAndLeavesErrno) {
+  EXPECT_EXIT(
+      {
+        struct sigaction earlier {};
+        earlier.sa_sigaction = [](int, siginfo_t*, void*) {
+          ++gEarlierHandlerCalls;
+          errno = EIO;
+        };
+        earlier.sa_flags = SA_SIGINFO;
+        ::sigemptyset(&earlier.sa_mask);
+        ::sigaction(SIGBUS, &earlier, nullptr);
+        const auto file = OpenFileReadOnly(path_);
+        const std::unique_ptr<ByteBlock> block = ReadBlock(*file, 0, 2 * kPage);
+        bool errnoKept = true;
+        int outside = 0;
+        for (const void* address : {static_cast<const void*>(&outside),
+                                    static_cast<const void*>(block->Bytes().data() + kPage)}) {
+          errno = 0;
+          SendForgedBusError(address);
+          errnoKept = errnoKept && errno == 0;
+        }
+        EndCase(gEarlierHandlerCalls == 2 && errnoKept && BytesOf(*block) == Numbered(2 * kPage));
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Another library that puts its own handler in place of the guard's takes the guard's work away:
+// blocks made after that are read into memory, so a file cut short cannot end the program.
+TEST_F(BusErrorGuardTest, AHandlerPutInPlaceOfTheGuardsIsNoticed) {
+  EXPECT_EXIT(
+      {
+        const auto file = OpenFileReadOnly(path_);
+        ReadBlock(*file, 0, 2 * kPage).reset();  // the guard's handler is in place
+        ::signal(SIGBUS, SIG_DFL);
+        const std::unique_ptr<ByteBlock> block = ReadBlock(*file, 0, 2 * kPage);
+        EndCase(::truncate(path_.c_str(), 0) == 0 && BytesOf(*block) == Numbered(2 * kPage));
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ class ContextMenuSwitchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     system_.Path = "C:\\Program Files\\Zentara\\zentara.exe";
-    system_.Functions = {"kernel32!GetNativeSystemInfo", "advapi32!RegDeleteKeyExA"};
+    system_.Functions = {"kernel32!GetNativeSystemInfo",
+                         "advapi32!" + std::string(kExtendedKeyDelete)};
     system_.Architecture = kProcessorArchitectureAmd64;
   }
 
@@ -71,7 +72,7 @@ TEST_F(ContextMenuSwitchTest, ASwitchOnThatFailsGivesTheItemsMessage) {
 
 TEST_F(ContextMenuSwitchTest, ASwitchOffThatFailsGivesTheItemsMessage) {
   SwitchContextMenu(registration_, true);
-  system_.Functions.erase("advapi32!RegDeleteKeyExA");
+  system_.Functions.erase("advapi32!" + std::string(kExtendedKeyDelete));
   const ContextMenuSwitchResult off = SwitchContextMenu(registration_, false);
   EXPECT_FALSE(off.Reached);
   EXPECT_THAT(off.Messages, ElementsAre(UserMessage{"Unable to get address of RegDeleteKeyEx",

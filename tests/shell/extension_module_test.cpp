@@ -63,9 +63,6 @@ class FakeServices final : public ExtensionServices {
     ++ReleasedMedia;
     medium.Handle = nullptr;
   }
-  std::u16string AnsiToWide(std::string_view text) override {
-    return std::u16string(text.begin(), text.end());
-  }
   std::intptr_t StartProgram(std::u16string_view verb, const std::u16string& file,
                              const std::u16string& parameters) override {
     Started.push_back({std::u16string(verb), file, parameters});
@@ -391,6 +388,22 @@ TEST_F(ExtensionModuleTest, InvokeCommandStartsTheProgramForEachFileLastFirst) {
   EXPECT_EQ(services_.ReleasedMedia, 1);
   menu->Release();
   EXPECT_EQ(data_.References, 1u);
+}
+
+// The registry holds the path as the program wrote it, wide; the start names that same file.
+TEST_F(ExtensionModuleTest, AProgramPathInAnyScriptIsStartedWhole) {
+  registry_.PutValue("HKLM\\Software\\Zentara", "",
+                     std::string("C:\\Zent\xC3\xA4ra \xCE\xA9 \xD0\x9B\xD0\xB8\xD1\x81\xD1\x82 "
+                                 "\xE8\xA1\xA8\\view.exe") +
+                         '\0');
+  services_.Files = {u"C:\\a.dll"};
+  com::IContextMenu* menu = SelectedContextMenu();
+  EXPECT_EQ(InvokeOffset(menu, 0), com::kOk);
+  EXPECT_THAT(services_.Started,
+              ElementsAre(StartedProgram{
+                  u"open", u"C:\\Zent\u00E4ra \u03A9 \u041B\u0438\u0441\u0442 \u8868\\view.exe",
+                  u"\"C:\\a.dll\""}));
+  menu->Release();
 }
 
 TEST_F(ExtensionModuleTest, InvokeCommandGoesOnAfterAFailedStart) {

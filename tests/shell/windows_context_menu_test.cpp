@@ -28,6 +28,9 @@ const UserMessage kModuleFileWarning{
     "Warning", MessageIcon::None, MessageButtons::Ok};
 const UserMessage kResourceError{"Resource Error", "Error", MessageIcon::Error, MessageButtons::Ok};
 
+// The extended delete as the system double lists the functions it offers: module!function.
+const std::string kExtendedDelete = "advapi32!" + std::string(kExtendedKeyDelete);
+
 class WindowsContextMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,11 +39,11 @@ class WindowsContextMenuTest : public ::testing::Test {
   }
 
   void UseX64() {
-    system_.Functions = {"kernel32!GetNativeSystemInfo", "advapi32!RegDeleteKeyExA"};
+    system_.Functions = {"kernel32!GetNativeSystemInfo", kExtendedDelete};
     system_.Architecture = kProcessorArchitectureAmd64;
   }
   void UseX86() {
-    system_.Functions = {"kernel32!GetNativeSystemInfo", "advapi32!RegDeleteKeyExA"};
+    system_.Functions = {"kernel32!GetNativeSystemInfo", kExtendedDelete};
     system_.Architecture = 0;
   }
 
@@ -179,7 +182,7 @@ TEST_F(WindowsContextMenuTest, VerbWayHalfWrittenWhenTheCommandKeyFails) {
 TEST_F(WindowsContextMenuTest, VerbWayCannotTurnOffWithoutTheExtendedDelete) {
   UseX64();
   Click();
-  system_.Functions.erase("advapi32!RegDeleteKeyExA");
+  system_.Functions.erase(kExtendedDelete);
   const std::vector<std::string> before = registry_.Dump();
 
   const ContextMenuClickResult result = Click();

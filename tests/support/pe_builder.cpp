@@ -320,6 +320,134 @@ PeBuilder& PeBuilder::Imports(std::uint32_t rva, const std::vector<ImportModuleS
   return *this;
 }
 
+std::vector<std::uint8_t> Utf16Bytes(const std::u16string& text) {
+  std::vector<std::uint8_t> bytes;
+  for (const char16_t c : text) {
+    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  return bytes;
+}
+
+std::vector<std::uint8_t> VersionBlock(const std::u16string& key,
+                                       const std::vector<std::uint8_t>& value, bool text,
+                                       const std::vector<std::vector<std::uint8_t>>& children) {
+  std::vector<std::uint8_t> block(6, 0);
+  const auto pad = [&] { block.resize(AlignUp(static_cast<std::uint32_t>(block.size()), 4), 0); };
+  const std::vector<std::uint8_t> keyBytes = Utf16Bytes(key + u'\0');
+  block.insert(block.end(), keyBytes.begin(), keyBytes.end());
+  pad();
+  block.insert(block.end(), value.begin(), value.end());
+  for (const std::vector<std::uint8_t>& child : children) {
+    pad();
+    block.insert(block.end(), child.begin(), child.end());
+  }
+  Store(block, 0, 2, block.size());
+  Store(block, 2, 2, text ? value.size() / 2 : value.size());
+  Store(block, 4, 2, text ? 1 : 0);
+  return block;
+}
+
+PeBuilder& PeBuilder::Resources(std::uint32_t rva, const std::vector<ResourceSpec>& leaves,
+                                ResourceLayout* layout) {
+  // IMAGE_RESOURCE_DIRECTORY is 16 bytes, followed by its 8-byte entries (name or ID, then the
+  // offset of a subdirectory with the top bit set, or of a 16-byte data entry).
+  const auto same = [](const ResourceIdSpec& a, const ResourceIdSpec& b) {
+    return a.Id == b.Id && a.Name == b.Name;
+  };
+  struct NameGroup {
+    ResourceIdSpec Name;
+    std::vector<std::size_t> Leaves;
+  };
+  struct TypeGroup {
+    ResourceIdSpec Type;
+    std::vector<NameGroup> Names;
+  };
+  std::vector<TypeGroup> types;
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    auto type = std::find_if(types.begin(), types.end(),
+                             [&](const TypeGroup& t) { return same(t.Type, leaves[i].Type); });
+    if (type == types.end()) type = types.insert(types.end(), TypeGroup{leaves[i].Type, {}});
+    auto name = std::find_if(type->Names.begin(), type->Names.end(),
+                             [&](const NameGroup& n) { return same(n.Name, leaves[i].Name); });
+    if (name == type->Names.end()) name = type->Names.insert(type->Names.end(), {leaves[i].Name, {}});
+    name->Leaves.push_back(i);
+  }
+
+  std::vector<std::uint8_t> bytes;
+  const auto reserve = [&](std::size_t size) {
+    const auto at = static_cast<std::uint32_t>(bytes.size());
+    bytes.resize(bytes.size() + size, 0);
+    return at;
+  };
+  const auto table = [&](std::size_t entries) { return reserve(16 + 8 * entries); };
+  const std::uint32_t root = table(types.size());
+  std::vector<std::uint32_t> typeTables;
+  std::vector<std::vector<std::uint32_t>> nameTables(types.size());
+  for (const TypeGroup& type : types) typeTables.push_back(table(type.Names.size()));
+  for (std::size_t t = 0; t < types.size(); ++t) {
+    for (const NameGroup& name : types[t].Names) nameTables[t].push_back(table(name.Leaves.size()));
+  }
+  ResourceLayout placed;
+  placed.Rva = rva;
+  placed.DataEntries.resize(leaves.size());
+  placed.Data.resize(leaves.size());
+  for (std::size_t i = 0; i < leaves.size(); ++i) placed.DataEntries[i] = rva + reserve(16);
+  // Each entry's name field: the ID, or the offset of a counted UTF-16 string with the top bit.
+  const auto nameField = [&](const ResourceIdSpec& id) -> std::uint32_t {
+    if (id.Name.empty()) return id.Id;
+    const std::vector<std::uint8_t> text = Utf16Bytes(id.Name);
+    const std::uint32_t at = reserve(2 + text.size());
+    Store(bytes, at, 2, id.Name.size());
+    std::copy(text.begin(), text.end(), bytes.begin() + at + 2);
+    return 0x80000000u | at;
+  };
+  const auto entry = [&](std::uint32_t tableAt, std::size_t index, std::uint32_t name,
+                         std::uint32_t target) {
+    Store(bytes, tableAt + 16 + 8 * index, 4, name);
+    Store(bytes, tableAt + 16 + 8 * index + 4, 4, target);
+  };
+  // Counts of named and numbered entries, each table's entries in the order given.
+  const auto counts = [&](std::uint32_t tableAt, const auto& ids) {
+    std::uint16_t named = 0;
+    for (const ResourceIdSpec* id : ids) named += id->Name.empty() ? 0 : 1;
+    Store(bytes, tableAt + 12, 2, named);
+    Store(bytes, tableAt + 14, 2, ids.size() - named);
+  };
+  std::vector<const ResourceIdSpec*> typeIds;
+  for (std::size_t t = 0; t < types.size(); ++t) {
+    typeIds.push_back(&types[t].Type);
+    entry(root, t, nameField(types[t].Type), 0x80000000u | typeTables[t]);
+    std::vector<const ResourceIdSpec*> nameIds;
+    for (std::size_t n = 0; n < types[t].Names.size(); ++n) {
+      const NameGroup& name = types[t].Names[n];
+      nameIds.push_back(&name.Name);
+      entry(typeTables[t], n, nameField(name.Name), 0x80000000u | nameTables[t][n]);
+      for (std::size_t l = 0; l < name.Leaves.size(); ++l) {
+        const std::size_t leaf = name.Leaves[l];
+        entry(nameTables[t][n], l, leaves[leaf].Language, placed.DataEntries[leaf] - rva);
+      }
+      Store(bytes, nameTables[t][n] + 14, 2, name.Leaves.size());
+    }
+    counts(typeTables[t], nameIds);
+  }
+  counts(root, typeIds);
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    reserve((8 - bytes.size() % 8) % 8);
+    placed.Data[i] = rva + reserve(leaves[i].Data.size());
+    std::copy(leaves[i].Data.begin(), leaves[i].Data.end(), bytes.begin() + (placed.Data[i] - rva));
+    const std::uint32_t dataEntry = placed.DataEntries[i] - rva;
+    Store(bytes, dataEntry, 4, placed.Data[i]);
+    Store(bytes, dataEntry + 4, 4, leaves[i].Data.size());
+    Store(bytes, dataEntry + 8, 4, leaves[i].CodePage);
+  }
+  placed.Size = static_cast<std::uint32_t>(bytes.size());
+  SetBytesAtRva(rva, std::move(bytes));
+  Directory(2, rva, placed.Size);
+  if (layout) *layout = std::move(placed);
+  return *this;
+}
+
 PeBuilder& PeBuilder::FileSize(std::uint64_t size) {
   fileSize_ = size;
   return *this;

@@ -84,6 +84,37 @@ struct RichEntrySpec {
   std::uint32_t Count = 0;
 };
 
+// A resource type or name: a number, or a string when Name is not empty.
+struct ResourceIdSpec {
+  std::uint32_t Id = 0;
+  std::u16string Name{};
+};
+
+// One leaf of a resource tree: its type, name and language, and its data.
+struct ResourceSpec {
+  ResourceIdSpec Type;
+  ResourceIdSpec Name;
+  std::uint16_t Language = 0x0409;
+  std::vector<std::uint8_t> Data{};
+  std::uint32_t CodePage = 0;
+};
+
+// Where Resources put the tree, as RVAs.
+struct ResourceLayout {
+  std::uint32_t Rva = 0;
+  std::uint32_t Size = 0;
+  std::vector<std::uint32_t> DataEntries;  // each leaf's IMAGE_RESOURCE_DATA_ENTRY, in order
+  std::vector<std::uint32_t> Data;         // each leaf's data, in order
+};
+
+// A block of a version resource: wLength, wValueLength, wType, the key, the value and the
+// children, each part aligned to 4 bytes. A text value is UTF-16 with its NUL, counted in
+// characters.
+std::vector<std::uint8_t> VersionBlock(const std::u16string& key,
+                                       const std::vector<std::uint8_t>& value, bool text,
+                                       const std::vector<std::vector<std::uint8_t>>& children);
+std::vector<std::uint8_t> Utf16Bytes(const std::u16string& text);  // no NUL added
+
 // Crafts PE32 and PE32+ files in memory. The defaults make a small image that passes every
 // validity rule once its sections are laid out with AddLaidOutSection; every value can be
 // overridden, including with values that break the format. The builder writes the published
@@ -137,6 +168,11 @@ class PeBuilder {
                      ExportLayout* layout = nullptr);
   PeBuilder& Imports(std::uint32_t rva, const std::vector<ImportModuleSpec>& modules,
                      ImportLayout* layout = nullptr);
+  // Lays out a resource tree at `rva` (tables, then data entries, then name strings, then the
+  // data) and points data-directory entry 2 at it. Leaves are grouped by type and by name, in
+  // the order they first appear.
+  PeBuilder& Resources(std::uint32_t rva, const std::vector<ResourceSpec>& leaves,
+                       ResourceLayout* layout = nullptr);
   // The file offset of an RVA through the first section added that holds it; the RVA itself
   // when none does.
   std::uint64_t FileOffsetOf(std::uint32_t rva) const;

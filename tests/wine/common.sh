@@ -20,14 +20,20 @@ expect() {
 view=
 [ "$WINEARCH" = win64 ] && view=/reg:64
 
-# A string value (the default value without a name); "<missing>" when there is none.
+# A string value (the default value without a name); "<missing>" when there is none. Read from what
+# reg export writes, which is UTF-16: the console output of reg query would lose every character
+# outside the console's code page.
 value() {
-  if [ -n "${2:-}" ]; then
-    output=$("$ZENTARA_WINE" reg query "$1" /v "$2" $view 2>/dev/null) || { echo "<missing>"; return; }
-  else
-    output=$("$ZENTARA_WINE" reg query "$1" /ve $view 2>/dev/null) || { echo "<missing>"; return; }
-  fi
-  printf '%s\n' "$output" | tr -d '\r' | sed -n 's/^.*REG_SZ    //p' | head -n 1
+  "$ZENTARA_WINE" reg export "$1" 'C:\value.reg' /y $view >/dev/null 2>&1 || { echo "<missing>"; return; }
+  if [ -n "${2:-}" ]; then name="\"$2\""; else name=@; fi
+  # The key's own values come first, before the sections of its subkeys.
+  iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/value.reg" | tr -d '\r' | awk -v name="$name" '
+    /^\[/ { if (sections++) exit; next }
+    index($0, name "=\"") == 1 {
+      text = substr($0, length(name) + 3); sub(/"$/, "", text); gsub(/\\\\/, "\\", text)
+      print text; exit
+    }'
+  rm -f "$WINEPREFIX/drive_c/value.reg"
 }
 
 has_key() { "$ZENTARA_WINE" reg query "$1" $view >/dev/null 2>&1 && echo yes || echo no; }

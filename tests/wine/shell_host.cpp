@@ -63,11 +63,14 @@ std::wstring Wide(const char* utf8) {
   return result;
 }
 
+// As UTF-8; read wide, as the shell reads it, so that a path in any script comes through whole.
 std::string DefaultValue(HKEY root, const char* key) {
-  char buffer[1024] = {};
+  wchar_t buffer[1024] = {};
   LONG size = sizeof buffer;
-  if (::RegQueryValueA(root, key, buffer, &size) != ERROR_SUCCESS) return "<missing>";
-  return buffer;
+  if (::RegQueryValueW(root, Wide(key).c_str(), buffer, &size) != ERROR_SUCCESS) {
+    return "<missing>";
+  }
+  return Utf8(buffer);
 }
 
 // A data object that offers the selection as a file list in global memory, as the shell does.
@@ -263,7 +266,7 @@ int PlayFileManager(const std::vector<std::wstring>& files, const StartCheck& ch
 
   CLSID classId{};
   Check(::CLSIDFromString(Wide(handler.c_str()).c_str(), &classId) == NOERROR, "class identifier");
-  const HMODULE module = ::LoadLibraryA(modulePath.c_str());
+  const HMODULE module = ::LoadLibraryW(Wide(modulePath.c_str()).c_str());
   Check(module != nullptr, "module loads from " + modulePath);
   if (module == nullptr) return failures;
   using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
@@ -391,8 +394,8 @@ int PlayVerb(const std::vector<std::wstring>& files) {
   return failures;
 }
 
-int CallRegistration(const char* modulePath, const char* exportName) {
-  const HMODULE module = ::LoadLibraryA(modulePath);
+int CallRegistration(const wchar_t* modulePath, const char* exportName) {
+  const HMODULE module = ::LoadLibraryW(modulePath);
   if (module == nullptr) return 1;
   using Registration = HRESULT(STDAPICALLTYPE*)();
   const auto call =
@@ -417,7 +420,7 @@ int main() {
   }
   const std::wstring mode = arguments[1];
   if (mode == L"register" || mode == L"unregister") {
-    return CallRegistration(Utf8(arguments[2]).c_str(),
+    return CallRegistration(arguments[2],
                             mode == L"register" ? "DllRegisterServer" : "DllUnregisterServer");
   }
   int result = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "text/utf8.h"
+
 namespace zentara {
 namespace {
 
@@ -132,10 +134,13 @@ std::optional<RegistryText> MemoryRegistry::QueryDefaultValue(RegistryKey parent
     const auto value = key->Values.find("");
     if (value == key->Values.end()) {
       result = RegistryText{"", 1};
-    } else if (value->second.second.size() <= bufferSize) {
+    } else {
       const std::string& bytes = value->second.second;
-      result =
-          RegistryText{bytes.substr(0, bytes.find('\0')), static_cast<std::uint32_t>(bytes.size())};
+      // Sizes count what the system's registry stores: UTF-16 units.
+      const std::size_t size = Utf16FromUtf8(bytes).size();
+      if (size <= bufferSize) {
+        result = RegistryText{bytes.substr(0, bytes.find('\0')), static_cast<std::uint32_t>(size)};
+      }
     }
   }
   Record("QueryDefaultValue " + path.value_or("?") + " (" + std::to_string(bufferSize) + ")",

@@ -73,7 +73,9 @@ std::uint64_t RoomUpFrom(std::filesystem::path folder, const std::filesystem::pa
 }
 
 // Where a mount shows the group: a mount shows its hierarchy from its root folder down, so a
-// group outside that root is not in it.
+// group outside that root is not in it. A group path that climbs out of the mount ("/../a", as a
+// group namespace shows groups beside its own) names no folder the program can read its limits
+// from: no limit is known there.
 std::optional<std::filesystem::path> FolderOf(const std::string& group, const std::string& root,
                                               const std::filesystem::path& mountPoint) {
   std::string inside = group;
@@ -83,10 +85,32 @@ std::optional<std::filesystem::path> FolderOf(const std::string& group, const st
     }
     inside = group.substr(root.size());
   }
+  const std::filesystem::path below =
+      std::filesystem::path(inside).relative_path().lexically_normal();
+  if (!below.empty() && *below.begin() == "..") return std::nullopt;
   std::filesystem::path folder = mountPoint;
-  const std::filesystem::path below = std::filesystem::path(inside).relative_path();
-  if (!below.empty()) folder = (folder / below).lexically_normal();
-  return folder;
+  if (!below.empty() && below != ".") folder /= below;
+  return folder.lexically_normal();
+}
+
+// A field of mountinfo as the kernel wrote it: a blank, a tab, a line feed and a backslash in a
+// path come as three octal digits after a backslash ("\040" for a blank).
+std::string DecodedMountField(const std::string& field) {
+  std::string decoded;
+  decoded.reserve(field.size());
+  const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1]) &&
+        isOctal(field[i + 2]) && isOctal(field[i + 3])) {
+      const int code = ((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
+                       (field[i + 3] - '0');
+      decoded += static_cast<char>(static_cast<unsigned char>(code));
+      i += 3;
+    } else {
+      decoded += field[i];
+    }
+  }
+  return decoded;
 }
 
 }  // namespace
@@ -116,8 +140,10 @@ std::uint64_t ControlGroupRoom(const std::filesystem::path& processFolder) {
       files = &kVersion1;
     }
     if (group == nullptr || !group->has_value()) continue;
-    if (const auto folder = FolderOf(**group, root, point)) {
-      room = std::min(room, RoomUpFrom(*folder, point, *files));
+    const std::filesystem::path mountPoint =
+        std::filesystem::path(DecodedMountField(point)).lexically_normal();
+    if (const auto folder = FolderOf(**group, DecodedMountField(root), mountPoint)) {
+      room = std::min(room, RoomUpFrom(*folder, mountPoint, *files));
     }
   }
   return room;

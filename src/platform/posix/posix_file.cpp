@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
+#include <system_error>
+#include <utility>
 
 #include "image/open_file.h"
 #include "platform/posix/posix_mapped_block.h"
@@ -94,12 +97,35 @@ bool LockExclusively(int descriptor) {
   return ::fcntl(descriptor, F_OFD_SETLK, &lock) == 0;
 }
 
+// A shared whole-file read lock: refused while another opener holds the write lock above (the
+// main window), as a sharing open is refused on Windows while the main window has the file. A
+// file system without these locks lets every reader in.
+bool LockShared(int descriptor) {
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return ::fcntl(descriptor, F_OFD_SETLK, &lock) == 0 || (errno != EAGAIN && errno != EACCES);
+}
+
+constexpr const char* kLockedReason = "another program holds the file locked";
+
+void Explain(std::string* failureReason, std::string reason) {
+  if (failureReason != nullptr) *failureReason = std::move(reason);
+}
+
 // Opens only regular files; non-blocking, so that naming a FIFO cannot hang the program.
-int OpenRegularFile(const char* path, int access) {
+int OpenRegularFile(const char* path, int access, std::string* failureReason) {
   const int descriptor = ::open(path, access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (descriptor < 0) return -1;
+  if (descriptor < 0) {
+    Explain(failureReason, std::generic_category().message(errno));
+    return -1;
+  }
   struct stat status {};
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    Explain(failureReason, S_ISDIR(status.st_mode) ? std::generic_category().message(EISDIR)
+                                                   : "not a regular file");
     ::close(descriptor);
     return -1;
   }
@@ -110,7 +136,7 @@ int OpenRegularFile(const char* path, int access) {
 
 std::unique_ptr<ByteSource> OpenFileExclusive(const std::filesystem::path& path) {
   AddOwnerWritePermission(path.c_str());
-  const int descriptor = OpenRegularFile(path.c_str(), O_RDWR);
+  const int descriptor = OpenRegularFile(path.c_str(), O_RDWR, nullptr);
   if (descriptor < 0) return nullptr;
   if (!LockExclusively(descriptor)) {
     ::close(descriptor);
@@ -119,9 +145,15 @@ std::unique_ptr<ByteSource> OpenFileExclusive(const std::filesystem::path& path)
   return std::make_unique<PosixFile>(descriptor);
 }
 
-std::unique_ptr<ByteSource> OpenFileReadOnly(const std::filesystem::path& path) {
-  const int descriptor = OpenRegularFile(path.c_str(), O_RDONLY);
+std::unique_ptr<ByteSource> OpenFileReadOnly(const std::filesystem::path& path,
+                                             std::string* failureReason) {
+  const int descriptor = OpenRegularFile(path.c_str(), O_RDONLY, failureReason);
   if (descriptor < 0) return nullptr;
+  if (!LockShared(descriptor)) {
+    Explain(failureReason, kLockedReason);
+    ::close(descriptor);
+    return nullptr;
+  }
   return std::make_unique<PosixFile>(descriptor);
 }
 

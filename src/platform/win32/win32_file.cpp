@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 #include "image/open_file.h"
+#include "platform/win32/wide_text.h"
 
 namespace zentara {
 namespace {
@@ -117,12 +119,33 @@ class Win32File final : public ByteSource {
   HANDLE handle_;
 };
 
-std::unique_ptr<ByteSource> Open(const std::filesystem::path& path, DWORD access, DWORD sharing) {
+// The system's own words for an error, without the line break it ends with.
+std::string SystemErrorText(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text != nullptr ? text : L"", length);
+  if (text != nullptr) ::LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ')) {
+    message.pop_back();
+  }
+  if (message.empty()) return "system error " + std::to_string(error);
+  return Utf8FromWide(message);
+}
+
+std::unique_ptr<ByteSource> Open(const std::filesystem::path& path, DWORD access, DWORD sharing,
+                                 std::string* failureReason) {
   const HANDLE handle = ::CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (failureReason != nullptr) *failureReason = SystemErrorText(::GetLastError());
+    return nullptr;
+  }
   // Only disk files: a device or a pipe named as a file could block or never end.
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    if (failureReason != nullptr) *failureReason = "not a file on a disk";
     ::CloseHandle(handle);
     return nullptr;
   }
@@ -136,11 +159,12 @@ std::unique_ptr<ByteSource> OpenFileExclusive(const std::filesystem::path& path)
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     ::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
   }
-  return Open(path, GENERIC_READ | GENERIC_WRITE, 0);
+  return Open(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr);
 }
 
-std::unique_ptr<ByteSource> OpenFileReadOnly(const std::filesystem::path& path) {
-  return Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+std::unique_ptr<ByteSource> OpenFileReadOnly(const std::filesystem::path& path,
+                                             std::string* failureReason) {
+  return Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, failureReason);
 }
 
 }  // namespace zentara

@@ -4,7 +4,7 @@
 
 namespace zentara {
 
-// The system registry through the ANSI calls.
+// The system registry through the wide calls.
 class Win32Registry final : public Registry {
  public:
   std::optional<RegistryKey> OpenKey(RegistryKey parent, std::string_view subKey,

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/wide_text.h"
 #include "shell/extension_keys.h"
 
 namespace zentara {
@@ -16,8 +17,8 @@ FARPROC LookUp(std::string_view module, std::string_view function) {
 }  // namespace
 
 bool Win32FileSystem::Write(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -30,7 +31,9 @@ bool Win32FileSystem::Write(const std::string& path, std::span<const std::uint8_
   return done == bytes.size() && closed;
 }
 
-bool Win32FileSystem::Delete(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+bool Win32FileSystem::Delete(const std::string& path) {
+  return ::DeleteFileW(WideFromUtf8(path).c_str()) != 0;
+}
 
 bool Win32SystemInfo::HasFunction(std::string_view module, std::string_view function) {
   return LookUp(module, function) != nullptr;
@@ -47,11 +50,13 @@ std::uint16_t Win32SystemInfo::NativeProcessorArchitecture() {
 }
 
 std::optional<std::string> Win32SystemInfo::ProgramPath() {
-  char buffer[kPathBufferSize] = {};
-  const DWORD length = ::GetModuleFileNameA(nullptr, buffer, kPathBufferSize);
+  // Wide, so that the path names the real file in any script; the ANSI call would put a look-alike
+  // letter or "?" in place of each character outside the ANSI code page.
+  wchar_t buffer[kPathBufferSize] = {};
+  const DWORD length = ::GetModuleFileNameW(nullptr, buffer, kPathBufferSize);
   // A path cut to fit the buffer would name another file: treated as no path at all.
   if (length == 0 || length >= kPathBufferSize) return std::nullopt;
-  return std::string(buffer, length);
+  return Utf8FromWide(std::wstring_view(buffer, length));
 }
 
 std::optional<std::vector<std::uint8_t>> Win32ProgramResources::Find(std::string_view type,

@@ -32,11 +32,11 @@ class ExtensionServices {
 
   // A message box without an owner window.
   virtual void ShowMessage(const UserMessage& message) = 0;
-  // The module's own full path; nothing when it cannot be had.
+  // The module's own full path as UTF-8; nothing when it cannot be had.
   virtual std::optional<std::string> ModulePath() = 0;
   // Inserts a string item by position.
   virtual void InsertMenuString(com::MenuHandle menu, com::UInt position, com::UInt commandId,
-                              const char* text) = 0;
+                                const char* text) = 0;
   // The module's "CTXMENU" bitmap; none when it cannot be loaded.
   virtual com::BitmapHandle LoadMenuBitmap() = 0;
   // Shows the bitmap beside the item at position, checked or not.
@@ -45,8 +45,6 @@ class ExtensionServices {
   virtual std::uint32_t DroppedFileCount(com::GlobalHandle fileList) = 0;
   virtual std::u16string DroppedFilePath(com::GlobalHandle fileList, std::uint32_t index) = 0;
   virtual void ReleaseMedium(com::StorageMedium& medium) = 0;
-  // Converts from the system's ANSI code page.
-  virtual std::u16string AnsiToWide(std::string_view text) = 0;
   // Starts file with parameters through the shell, no owner window, no working folder, shown
   // normally; the shell's result, where 32 and below mean failure.
   virtual std::intptr_t StartProgram(std::u16string_view verb, const std::u16string& file,
@@ -62,7 +60,7 @@ struct ExtensionModule {
   ExtensionServices& Services;
   // Live class factories, live extension objects and server locks. Never below zero.
   std::uint32_t ObjectCount = 0;
-  // The program to start, read from the registry by every class request.
+  // The program to start (UTF-8), read from the registry by every class request.
   std::string ProgramPath;
 
   void AddObject() { ++ObjectCount; }

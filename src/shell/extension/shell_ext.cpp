@@ -5,6 +5,7 @@
 
 #include "shell/extension/com_boundary.h"
 #include "shell/extension/extension_module.h"
+#include "text/utf8.h"
 
 namespace zentara {
 namespace {
@@ -148,7 +149,7 @@ com::HResult TShellExt::StartProgramForEachFile(com::GlobalHandle fileList) {
     std::u16string parameters(1, u'"');
     parameters += services.DroppedFilePath(fileList, index);
     parameters += u'"';
-    const std::u16string program = services.AnsiToWide(module_.ProgramPath);
+    const std::u16string program = Utf16FromUtf8(module_.ProgramPath);
     if (services.StartProgram(kStartVerb, program, parameters) <= 32) {
       services.ShowMessage(ExtensionMessage("ShellExecute failed!", MessageIcon::Information));
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_registry.h"
 #include "shell/extension/extension_module.h"
 
@@ -48,11 +49,11 @@ class Win32ExtensionServices final : public ExtensionServices {
   }
 
   std::optional<std::string> ModulePath() override {
-    char buffer[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameA(moduleInstance, buffer, MAX_PATH);
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(moduleInstance, buffer, MAX_PATH);
     // A cut path would register a module that is not there; better to register none.
     if (length == 0 || length >= MAX_PATH) return std::nullopt;
-    return std::string(buffer, length);
+    return Utf8FromWide(std::wstring_view(buffer, length));
   }
 
   void InsertMenuString(com::MenuHandle menu, com::UInt position, com::UInt commandId,
@@ -92,16 +93,6 @@ class Win32ExtensionServices final : public ExtensionServices {
     system.pUnkForRelease = reinterpret_cast<::IUnknown*>(medium.ReleaseOwner);
     ::ReleaseStgMedium(&system);
     medium = com::StorageMedium{};
-  }
-
-  std::u16string AnsiToWide(std::string_view text) override {
-    if (text.empty()) return {};
-    const int length =
-        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          length);
-    return std::u16string(wide.begin(), wide.end());
   }
 
   std::intptr_t StartProgram(std::u16string_view verb, const std::u16string& file,

@@ -1,0 +1,183 @@
+#include "app/hex_window/frm_hex.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "app/go_to_find/frm_edit.h"
+#include "app/hex_window/hex_editor.h"
+#include "app/services/clipboard_copy.h"
+#include "app/services/dialogs.h"
+#include "app/services/handler_boundary.h"
+#include "app/strings_window/frm_strings.h"
+
+namespace zentara {
+namespace {
+
+constexpr QSize kInitialSize{760, 520};
+// A copy writes the selection in pieces of this many bytes, reporting its progress after each.
+constexpr std::size_t kCopyStep = std::size_t{1} << 20;
+
+struct HexMenuItem {
+  const char* Name;
+  const char* Caption;
+  QKeySequence Shortcut;
+  void (TFrmHex::*Handler)();
+};
+
+struct HexMenu {
+  const char* Name;
+  const char* Caption;
+  std::vector<HexMenuItem> Items;
+};
+
+std::vector<HexMenu> HexMenuTree() {
+  using F = TFrmHex;
+  return {
+      {"MnuEdit",
+       "&Edit",
+       {{"MnuItemCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &F::MnuItemCopyClick},
+        {"MenuItemOffset", "Go To Offset ...", QKeySequence(Qt::Key_F1), &F::MenuItemOffsetClick},
+        {"MenuItemLine", "Go To Line ...", QKeySequence(Qt::Key_F2), &F::MenuItemLineClick},
+        {"MenuItemFind", "Find ...", QKeySequence(Qt::Key_F3), &F::MenuItemFindClick},
+        {"MenuItemNext", "Find Next", QKeySequence(Qt::Key_F4), &F::MenuItemNextClick}}},
+      {"MnuOffDisplay",
+       "&Offset Display",
+       {{"MnuOffDec", "Dec", {}, &F::MnuOffDecClick},
+        {"MnuOffHex", "Hex", {}, &F::MnuOffHexClick},
+        {"MnuOffOct", "Oct", {}, &F::MnuOffOctClick}}},
+      {"MnuStrings",
+       "&Strings",
+       {{"MnuAscii", "ASCII", QKeySequence(Qt::CTRL | Qt::Key_A), &F::MnuAsciiClick},
+        {"MnuUnicode", "UNICODE", QKeySequence(Qt::CTRL | Qt::Key_U), &F::MnuUnicodeClick},
+        {"Mnuboth", "ASCII && UNICODE", QKeySequence(Qt::CTRL | Qt::Key_B), &F::MnubothClick}}},
+  };
+}
+
+}  // namespace
+
+TFrmHex::TFrmHex(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("TFrmHex"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  hexEditor_ = new HexEditor(this);
+  layout->addWidget(hexEditor_, 1);
+  auto* statusBar = new QStatusBar(this);
+  statusBar->setObjectName(QStringLiteral("StatusBar"));
+  statusBar->setSizeGripEnabled(true);
+  statusPanel_ = new QLabel(QStringLiteral("Selection: "), statusBar);
+  statusPanel_->setObjectName(QStringLiteral("StatusPanel"));
+  statusBar->addWidget(statusPanel_, 1);
+  layout->addWidget(statusBar);
+  BuildMenus();
+  // The state change arrives through the event queue, after the change that caused it.
+  connect(hexEditor_, &HexEditor::StateChanged, this, &TFrmHex::HexEditorStateChanged,
+          Qt::QueuedConnection);
+  resize(kInitialSize);
+}
+
+void TFrmHex::BuildMenus() {
+  auto* bar = new QMenuBar(this);
+  bar->setObjectName(QStringLiteral("MenuHexEdit"));
+  layout()->setMenuBar(bar);
+  for (const HexMenu& menuSpec : HexMenuTree()) {
+    QMenu* menu = bar->addMenu(QString::fromLatin1(menuSpec.Caption));
+    menu->setObjectName(QString::fromLatin1(menuSpec.Name));
+    for (const HexMenuItem& item : menuSpec.Items) {
+      QAction* action = menu->addAction(QString::fromLatin1(item.Caption));
+      action->setObjectName(QString::fromLatin1(item.Name));
+      action->setShortcut(item.Shortcut);
+      // The window's shortcuts win over the editor's own keys.
+      action->setShortcutContext(Qt::WindowShortcut);
+      addAction(action);
+      connect(action, &QAction::triggered, this, [this, handler = item.Handler] {
+        RunHandler(dialogs_, this, [&] { (this->*handler)(); });
+      });
+    }
+  }
+  offsetItems_ = {findChild<QAction*>(QStringLiteral("MnuOffDec")),
+                  findChild<QAction*>(QStringLiteral("MnuOffHex")),
+                  findChild<QAction*>(QStringLiteral("MnuOffOct"))};
+  SetOffsetNotation(OffsetNotation::Hexadecimal);
+}
+
+void TFrmHex::AttachDialogWindows(TFrmEdit& frmEdit, TFrmStrings& frmStrings) {
+  frmEdit_ = &frmEdit;
+  frmStrings_ = &frmStrings;
+}
+
+void TFrmHex::ShowBytesInHexView(std::unique_ptr<ByteBlock> block) {
+  ShowBlock(hexEditor_->Document(), std::move(block));
+  hexEditor_->setFocus();
+  dialogs_.ShowModal(*this);
+}
+
+void TFrmHex::ShowHexBlock(HexBlock block, QWidget* messageOwner) {
+  if (!block.Caption.empty()) setWindowTitle(QString::fromStdString(block.Caption));
+  if (block.Refusal) {
+    dialogs_.ShowMessage(messageOwner, *block.Refusal);
+    return;
+  }
+  ShowBytesInHexView(std::move(block.Block));
+}
+
+void TFrmHex::ReleaseFile() { hexEditor_->Document().ReplaceContent(nullptr); }
+
+void TFrmHex::hideEvent(QHideEvent* event) {
+  // A dialog the program never moved is centred on its parent at every showing; the place the
+  // user gave it is to stay, as its size does.
+  setAttribute(Qt::WA_Moved);
+  QDialog::hideEvent(event);
+}
+
+void TFrmHex::HexEditorStateChanged() {
+  statusPanel_->setText(QString::fromStdString(SelectionStatusText(hexEditor_->Document())));
+}
+
+void TFrmHex::MnuItemCopyClick() {
+  const std::span<const std::uint8_t> selected = hexEditor_->Document().SelectedBytes();
+  if (selected.empty()) return;
+  CopyToClipboard(dialogs_, this, 2 * std::uint64_t{selected.size()},
+                  [&](CopyText& out, const ScanProgress& progress) {
+                    for (std::size_t done = 0; done < selected.size();) {
+                      const std::size_t piece = std::min(kCopyStep, selected.size() - done);
+                      out.Append(HexPairsText(selected.subspan(done, piece)));
+                      done += piece;
+                      if (!progress(done, selected.size())) return;
+                    }
+                  });
+}
+
+void TFrmHex::MenuItemOffsetClick() { frmEdit_->ShowForMode(EditDialogMode::JumpToOffset); }
+void TFrmHex::MenuItemLineClick() { frmEdit_->ShowForMode(EditDialogMode::JumpToLine); }
+void TFrmHex::MenuItemFindClick() { frmEdit_->ShowForMode(EditDialogMode::Search); }
+void TFrmHex::MenuItemNextClick() { frmEdit_->FindNext(); }
+
+void TFrmHex::MnuOffDecClick() { SetOffsetNotation(OffsetNotation::Decimal); }
+void TFrmHex::MnuOffHexClick() { SetOffsetNotation(OffsetNotation::Hexadecimal); }
+void TFrmHex::MnuOffOctClick() { SetOffsetNotation(OffsetNotation::Octal); }
+
+void TFrmHex::SetOffsetNotation(OffsetNotation notation) {
+  hexEditor_->Document().SetOffsetDisplay(notation);
+  for (std::size_t i = 0; i < offsetItems_.size(); ++i) {
+    QFont font = offsetItems_[i]->font();
+    font.setBold(i == static_cast<std::size_t>(notation));
+    offsetItems_[i]->setFont(font);
+  }
+}
+
+void TFrmHex::MnuAsciiClick() { ShowStrings(StringsKind::Ascii); }
+void TFrmHex::MnuUnicodeClick() { ShowStrings(StringsKind::Unicode); }
+void TFrmHex::MnubothClick() { ShowStrings(StringsKind::Both); }
+
+void TFrmHex::ShowStrings(StringsKind kind) {
+  const HexDocument& document = hexEditor_->Document();
+  if (document.Block() == nullptr) return;
+  frmStrings_->ShowStrings(*document.Block(), document.Bytes(), kind);
+}
+
+}  // namespace zentara

@@ -1,0 +1,336 @@
+#include "app/main_window/frm_view.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/about/frm_about.h"
+#include "app/hex_window/frm_hex.h"
+#include "app/main_window/field_edit.h"
+#include "app/main_window/flag_check_box.h"
+#include "app/main_window/mouse_down_tab_widget.h"
+#include "app/main_window/section_pages.h"
+#include "app/services/dialogs.h"
+#include "app/widgets/app_icon.h"
+#include "fields/save_plan.h"
+#include "hexview/hex_block.h"
+#include "image/open_file.h"
+
+namespace zentara {
+namespace {
+
+constexpr QSize kInitialSize{920, 640};
+constexpr std::size_t kSizeOfRawDataBox = SectionBoxOf(HeaderField::SizeOfRawData);
+constexpr std::size_t kPointerToRawDataBox = SectionBoxOf(HeaderField::PointerToRawData);
+// The pause between the first showing and the opening of the file named on the command line.
+constexpr int kPendingOpenDelayMs = 100;
+
+// The file a path names: Unicode on Windows, the encoded bytes elsewhere.
+std::filesystem::path FileSystemPath(const QString& path) {
+#ifdef Q_OS_WIN
+  return path.toStdWString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QWidget* NamedPage(QWidget* page, const char* name) {
+  page->setObjectName(QString::fromLatin1(name));
+  return page;
+}
+
+QTabWidget* NewPageControl(const char* name, QWidget* parent) {
+  auto* control = new QTabWidget(parent);
+  control->setObjectName(QString::fromLatin1(name));
+  control->setDocumentMode(false);
+  return control;
+}
+
+// A page whose only content is one page control, filling it.
+QWidget* PageHolding(QWidget* content) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(content);
+  return page;
+}
+
+}  // namespace
+
+TFrmView::TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), contextMenu_(contextMenu) {
+  setObjectName(QStringLiteral("TFrmView"));
+  setWindowTitle(QString::fromLatin1(kApplicationTitle));
+  setWindowIcon(QIcon(ApplicationEmblem(64)));
+  actions_ = BuildMainMenu(*this);
+  BuildPageTree();
+  reactions_ =
+      std::make_unique<FieldReactions>(fields_, header_, sectionPages_, *actions_.MnuHexView);
+  conversion_ = std::make_unique<FieldConversion>(fields_, sectionPages_, *reactions_,
+                                                  *actions_.MnuHexView, file_);
+  lists_ = new DirectoryLists(directory_, *pageControlOption_, *actions_.MnuShowExportGrid, file_,
+                              HandlerRunner(dialogs_, this), this);
+  ConnectHandlers();
+  resize(kInitialSize);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+}
+
+TFrmView::~TFrmView() = default;
+
+void TFrmView::BuildPageTree() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(8, 8, 8, 8);
+  pageControl1_ = NewPageControl("PageControl1", central);
+  layout->addWidget(pageControl1_);
+  setCentralWidget(central);
+
+  tabMz_ = NamedPage(BuildMzPage(fields_), "TabMZ");
+  pageControl1_->addTab(tabMz_, QStringLiteral("&MZ Header"));
+
+  auto* pageControl2 = NewPageControl("PageControl2", nullptr);
+  tabPe_ = NamedPage(PageHolding(pageControl2), "TabPE");
+  pageControl1_->addTab(tabPe_, QStringLiteral("&PE Header"));
+
+  pageControl2->addTab(NamedPage(BuildFileHeaderPage(fields_, header_), "TabFileHd"),
+                       QStringLiteral("Fil&e Header"));
+  pageControlOption_ = new MouseDownTabWidget;
+  pageControlOption_->setObjectName(QStringLiteral("PageControlOption"));
+  pageControl2->addTab(NamedPage(PageHolding(pageControlOption_), "TabOptHd"),
+                       QStringLiteral("&Optional Header"));
+  tabStandard_ = NamedPage(BuildStandardFieldsPage(fields_, header_), "TabStandard");
+  pageControlOption_->addTab(tabStandard_, QStringLiteral("Standard Fields"));
+  pageControlOption_->addTab(NamedPage(BuildAdditionalFieldsPage(fields_, header_), "TabNT"),
+                             QStringLiteral("Additional Fields"));
+  pageControlOption_->addTab(
+      NamedPage(BuildDataDirectoryPage(fields_, directory_), "TabDataDirectory"),
+      QStringLiteral("Data Directory"));
+  pageControlOption_->addTab(NamedPage(BuildDirectoryDumpPage(fields_, directory_), "TabDDT"),
+                             QStringLiteral("Data Directory Table Dump"));
+
+  auto* sectionHolder = new QWidget;
+  auto* sectionLayout = new QVBoxLayout(sectionHolder);
+  sectionLayout->setContentsMargins(6, 6, 6, 6);
+  pageControl3_ = new SectionTabWidget(sectionHolder);
+  pageControl3_->setObjectName(QStringLiteral("PageControl3"));
+  sectionLayout->addWidget(pageControl3_, 1);
+  // The menus keep their letters: Alt+W is the Show menu's, Alt+S the Shell menu's.
+  butView_ = new QPushButton(QStringLiteral("&View"), sectionHolder);
+  butView_->setObjectName(QStringLiteral("ButView"));
+  butView_->setToolTip(QStringLiteral("View Section Body"));
+  sectionLayout->addWidget(butView_, 0, Qt::AlignLeft);
+  pageControl2->addTab(NamedPage(sectionHolder, "TabSecHd"), QStringLiteral("Sec&tion Header"));
+
+  SetTabsShown(false, false);
+  pageControl1_->hide();
+}
+
+void TFrmView::ConnectHandlers() {
+  const auto handle = [this](QAction* action, void (TFrmView::*handler)()) {
+    connect(action, &QAction::triggered, this,
+            [this, handler] { Guarded([&] { (this->*handler)(); }); });
+  };
+  handle(actions_.MnuOpen, &TFrmView::MnuOpenClick);
+  handle(actions_.MnuCloseFile, &TFrmView::MnuCloseFileClick);
+  handle(actions_.MnuSave, &TFrmView::MnuSaveClick);
+  handle(actions_.MnuExit, &TFrmView::MnuExitClick);
+  handle(actions_.MnuAbout, &TFrmView::MnuAboutClick);
+  handle(actions_.MnuContextMenu, &TFrmView::MnuContextMenuClick);
+  connect(butView_, &QPushButton::clicked, this, [this] { Guarded([&] { ButViewClick(); }); });
+  connect(header_.ButDump, &QPushButton::clicked, this,
+          [this] { Guarded([&] { ButDumpClick(); }); });
+  // The item toggles its own check mark when clicked; the pass alone may move it.
+  connect(actions_.MnuHexView, &QAction::triggered, this, [this] {
+    actions_.MnuHexView->setChecked(!actions_.MnuHexView->isChecked());
+    Guarded([&] { MnuHexViewClick(); });
+  });
+
+  QLineEdit& edChar = reactions_->EdChar();
+  connect(&edChar, &QLineEdit::textChanged, this,
+          [this, &edChar] { Guarded([&] { reactions_->EdCharChange(edChar); }); });
+  connect(&reactions_->EdDateStamp(), &QLineEdit::textChanged, this,
+          [this] { Guarded([&] { reactions_->EdDateStampChange(); }); });
+  for (FlagCheckBox* box : header_.FileFlags) {
+    connect(box, &FlagCheckBox::TickChangedByMouse, this,
+            [this, box] { Guarded([&] { reactions_->CheckBoxExecMouseUp(*box); }); });
+  }
+}
+
+bool TFrmView::event(QEvent* event) {
+  if (event->type() == QEvent::Show) Guarded([&] { FormShow(); });
+  if (event->type() == QEvent::WindowActivate) Guarded([&] { FormActivate(); });
+  return QMainWindow::event(event);
+}
+
+void TFrmView::FormShow() {
+  // Waits for the showing, not for an activation: a desktop without a window manager, or one that
+  // keeps a newly started window in the background, may never activate it.
+  if (!pendingCommandLineFile_ || pendingOpenScheduled_) return;
+  pendingOpenScheduled_ = true;
+  QTimer::singleShot(kPendingOpenDelayMs, this, [this] {
+    pendingOpenScheduled_ = false;
+    Guarded([&] {
+      if (pendingCommandLineFile_) MnuOpenClick();
+    });
+  });
+}
+
+void TFrmView::FormActivate() {
+  // The entry may have been switched from outside since the last activation.
+  actions_.MnuContextMenu->setText(QString::fromStdString(ContextMenuCaption(contextMenu_)));
+}
+
+void TFrmView::MnuOpenClick() {
+  if (!actions_.MnuOpen->isEnabled()) return;  // one file at a time
+  QString path;
+  if (pendingCommandLineFile_) {
+    path = *pendingCommandLineFile_;
+    // An argument that still carries its quotation marks loses its first and last characters.
+    if (path.startsWith(QLatin1Char('"'))) {
+      path.chop(1);
+      path.remove(0, 1);
+    }
+    pendingCommandLineFile_.reset();
+  } else {
+    const std::optional<QString> chosen = dialogs_.ChooseFileToOpen(this, openDialogFileName_);
+    if (!chosen) return;
+    path = *chosen;
+  }
+  openDialogFileName_ = path;
+
+  ResetDirectoryBoxes();
+  std::unique_ptr<ByteSource> file = OpenFileExclusive(FileSystemPath(path));
+  if (!file) {
+    dialogs_.ShowMessage(this, {"Can't open file " + path.toStdString(), kApplicationTitle,
+                                MessageIcon::Error, MessageButtons::Ok});
+    return;
+  }
+  file_.Stream = std::move(file);
+  ReadResult result = ReadImage(*file_.Stream);
+  file_.Image = std::move(result.Image);
+  file_.HasPeHeader = HasPeHeader(result.Outcome);
+  if (!ShowLoadedImage(result)) {
+    file_.Reset();
+    return;
+  }
+
+  setWindowTitle(QStringLiteral("Zentara  -  [") + path + QStringLiteral("]"));
+  directory_.PageControlDirectory->show();
+  directory_.PageControlDirectory->setCurrentWidget(directory_.TabExport);
+  actions_.MnuCloseFile->setEnabled(true);
+  actions_.MnuOpen->setEnabled(false);
+  actions_.MnuHexView->setEnabled(true);
+  actions_.MnuSave->setEnabled(!file_.Image->PeHeaderOverlapsMz);
+  MnuHexViewClick();
+}
+
+void TFrmView::MnuCloseFileClick() {
+  if (windows_.FrmHex) windows_.FrmHex->ReleaseFile();
+  file_.Stream.reset();
+  lists_->Clear();
+  if (file_.HasPeHeader && file_.Image && file_.Image->SectionCount != 0) {
+    for (SectionPage* page : sectionPages_) delete page;
+    sectionPages_.clear();
+    directory_.PageControlDirectory->hide();
+    pageControlOption_->setCurrentWidget(tabStandard_);
+  }
+  file_.Reset();
+  setWindowTitle(QString::fromLatin1(kApplicationTitle));
+  actions_.MnuCloseFile->setEnabled(false);
+  actions_.MnuHexView->setChecked(false);
+  actions_.MnuHexView->setEnabled(false);
+  actions_.MnuSave->setEnabled(false);
+  actions_.MnuOpen->setEnabled(true);
+  const auto table = HeaderFieldTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].Page == FieldPage::Mz && !table[i].IsLabel) fields_.SetText(i, QString());
+  }
+  header_.LabelDate->clear();
+  SetTabsShown(false, false);
+}
+
+void TFrmView::MnuExitClick() {
+  const UserMessage question{"Are you sure you want to exit?", "Exit", MessageIcon::Question,
+                             MessageButtons::OkCancel};
+  if (dialogs_.ShowMessage(this, question) != DialogAnswer::Ok) return;
+  MnuCloseFileClick();
+  close();
+}
+
+void TFrmView::MnuAboutClick() {
+  TFrmAbout& about = *windows_.FrmAbout;
+  about.move(geometry().center() - about.rect().center());
+  dialogs_.ShowModal(about);
+}
+
+void TFrmView::SetTabsShown(bool mz, bool pe) {
+  pageControl1_->setTabVisible(pageControl1_->indexOf(tabMz_), mz);
+  pageControl1_->setTabVisible(pageControl1_->indexOf(tabPe_), pe);
+  // Hidden until a load first shows a page; from then on it stays, with or without tabs, also
+  // behind the message of a load that stops.
+  if (mz || pe) pageControl1_->show();
+}
+
+void TFrmView::MnuHexViewClick() {
+  if (auto refusal = conversion_->Convert()) dialogs_.ShowMessage(this, *refusal);
+}
+
+bool TFrmView::ConvertCheck() {
+  const std::optional<UserMessage> refusal = conversion_->Check();
+  if (refusal) dialogs_.ShowMessage(this, *refusal);
+  return !refusal;
+}
+
+void TFrmView::MnuSaveClick() {
+  if (!file_.Image || !file_.Stream) return;
+  if (dialogs_.ShowMessage(this, SaveConfirmation()) != DialogAnswer::Yes) return;
+  if (!ConvertCheck()) return;
+
+  const FieldTexts texts{[&](std::size_t row) { return fields_.Text(row).toStdString(); },
+                         [&](std::size_t section, std::size_t box) {
+                           return WidgetText(*sectionPages_[section]->Boxes[box]).toStdString();
+                         }};
+  // Every field is parsed before the first write; a failure ends the save here, writing nothing.
+  const std::vector<FieldWrite> plan = PlanSave(*file_.Image, file_.HasPeHeader, HexMode(), texts);
+  dialogs_.ShowMessage(this, ApplySave(*file_.Stream, plan));
+}
+
+void TFrmView::MnuContextMenuClick() {
+  const ContextMenuClickResult result = contextMenu_.MnuContextMenuClick();
+  for (const UserMessage& message : result.Messages) dialogs_.ShowMessage(this, message);
+  if (result.Caption) actions_.MnuContextMenu->setText(QString::fromStdString(*result.Caption));
+}
+
+void TFrmView::ButViewClick() {
+  if (!file_.Stream) return;
+  SectionBodyRequest request;
+  request.HasSectionPages = pageControl3_->count() > 0;
+  if (request.HasSectionPages) {
+    const int front = pageControl3_->currentIndex();
+    const SectionPage& page = Section(front);  // the pages stand in tab order
+    request.TabCaption = pageControl3_->Caption(front).toStdString();
+    request.SizeText = WidgetText(*page.Boxes[kSizeOfRawDataBox]).toStdString();
+    request.PointerText = WidgetText(*page.Boxes[kPointerToRawDataBox]).toStdString();
+    request.HexMode = HexMode();
+  }
+  windows_.FrmHex->ShowHexBlock(ReadSectionBodyBlock(*file_.Stream, request), this);
+}
+
+void TFrmView::ButDumpClick() {
+  if (!file_.Stream) return;
+  const QString offsetText = fields_.Text(FieldWidgets::IndexOf("LabelFileoffset"));
+  windows_.FrmHex->ShowHexBlock(
+      ReadEntryPointBlock(*file_.Stream, offsetText.toStdString(), HexMode()), this);
+}
+
+}  // namespace zentara

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/main_window/directory_lists.h"
+#include "app/main_window/directory_pages.h"
+#include "app/main_window/field_conversion.h"
+#include "app/main_window/field_reactions.h"
+#include "app/main_window/field_widgets.h"
+#include "app/main_window/header_pages.h"
+#include "app/main_window/loaded_file.h"
+#include "app/main_window/main_menu.h"
+#include "app/services/handler_boundary.h"
+#include "image/reader.h"
+#include "shell/context_menu_registration.h"
+
+class QPushButton;
+class QTabWidget;
+
+namespace zentara {
+
+namespace testing {
+class GuiFixture;
+}
+
+class Dialogs;
+class MouseDownTabWidget;
+class SectionPage;
+class SectionTabWidget;
+class TFrmAbout;
+class TFrmEdit;
+class TFrmHex;
+class TFrmStrings;
+
+// The windows that start-up creates after the main window and keeps for the program's life.
+struct SecondaryWindows {
+  TFrmAbout* FrmAbout = nullptr;
+  TFrmHex* FrmHex = nullptr;
+  TFrmEdit* FrmEdit = nullptr;
+  TFrmStrings* FrmStrings = nullptr;
+};
+
+// The main window. It owns the open file and the section pages; its pages' boxes are the working
+// copy of the header. The field reactions, the conversion and the directory lists are parts of
+// their own that it wires to its controls.
+class TFrmView final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The dialogs show every message and modal window; the registration is the switch behind the
+  // Shell menu. Both outlive the window.
+  TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidget* parent = nullptr);
+  ~TFrmView() override;
+
+  void AttachSecondaryWindows(const SecondaryWindows& windows) { windows_ = windows; }
+  void SetPendingCommandLineFile(std::optional<QString> path) {
+    pendingCommandLineFile_ = std::move(path);
+  }
+
+  // Event handlers.
+  void FormShow();
+  void FormActivate();
+  void MnuOpenClick();
+  void MnuCloseFileClick();
+  void MnuExitClick();
+  void MnuAboutClick();
+  // Convert > Hex: switches every field between decimal and hexadecimal text. Not the hex view,
+  // which ButViewClick and ButDumpClick open.
+  void MnuHexViewClick();
+  void MnuSaveClick();
+  void MnuContextMenuClick();
+  // The hex view: ButViewClick shows the body of the section in front, ButDumpClick the bytes at
+  // the entry point.
+  void ButViewClick();
+  void ButDumpClick();
+
+  // The check-only pass that Save runs before it writes: validates every field under the current
+  // mode, reports the first invalid one and rewrites nothing. True when every field passed.
+  bool ConvertCheck();
+
+  // True while the fields show hexadecimal text: the check mark of Convert > Hex.
+  bool HexMode() const { return conversion_->HexMode(); }
+
+  // The page of section `index`, in tab order.
+  SectionPage& Section(int index) const { return *sectionPages_[index]; }
+  DirectoryLists& Lists() const { return *lists_; }
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  // The GUI tests read the open file and the loaded image, which no control shows.
+  friend class testing::GuiFixture;
+
+  // Runs a handler inside the application's error report.
+  template <typename Handler>
+  void Guarded(Handler&& handler);
+
+  void BuildPageTree();
+  void ConnectHandlers();
+
+  // Loading (frm_view_load.cpp).
+  // Shows what the reader found and tells every message of the load; false when the file is not
+  // to stay open.
+  bool ShowLoadedImage(const ReadResult& result);
+  void ShowMzPage(const LoadedImage& image);
+  void ShowFileHeaderPage(const LoadedImage& image);
+  void ShowPePages(const LoadedImage& image);
+  // Puts the loaded value of every field that `shown` picks into its box or label.
+  void ShowLoadedFields(const LoadedImage& image,
+                        const std::function<bool(const FieldSpec&)>& shown);
+  void BuildSectionPages(const LoadedImage& image);
+  // The boxes of the fields that Save leaves out cannot be edited, and their hint says why.
+  void LockUnsavedBoxes(const LoadedImage& image, bool hasPeHeader);
+  void ResetDirectoryBoxes();
+  void SetTabsShown(bool mz, bool pe);
+
+  Dialogs& dialogs_;
+  ContextMenuRegistration& contextMenu_;
+  SecondaryWindows windows_;
+  MainMenuActions actions_;
+  FieldWidgets fields_;
+  HeaderPageWidgets header_;
+  DirectoryPageWidgets directory_;
+
+  QTabWidget* pageControl1_ = nullptr;
+  QWidget* tabMz_ = nullptr;
+  QWidget* tabPe_ = nullptr;
+  MouseDownTabWidget* pageControlOption_ = nullptr;
+  QWidget* tabStandard_ = nullptr;
+  SectionTabWidget* pageControl3_ = nullptr;
+  QPushButton* butView_ = nullptr;
+  std::vector<SectionPage*> sectionPages_;
+
+  std::optional<QString> pendingCommandLineFile_;
+  bool pendingOpenScheduled_ = false;
+  QString openDialogFileName_;
+
+  LoadedFile file_;
+  std::unique_ptr<FieldReactions> reactions_;
+  std::unique_ptr<FieldConversion> conversion_;
+  DirectoryLists* lists_ = nullptr;
+};
+
+template <typename Handler>
+void TFrmView::Guarded(Handler&& handler) {
+  RunHandler(dialogs_, this, std::forward<Handler>(handler));
+}
+
+}  // namespace zentara

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+#include "image/byte_source.h"
+#include "image/reader.h"
+#include "report/report.h"
+
+namespace zentara {
+
+// Everything the dump tells of one file, as reports keyed as the dump's JSON keys them: the load
+// itself ("file"), each header page, the data directories, sections, exports and imports, then
+// every report of ImageReports(). Lists carry the columns that tell their rows apart, so two files
+// can be compared row by row.
+std::vector<ReportSection> DescribeImage(const ReadResult& result, const ByteSource& file);
+
+}  // namespace zentara

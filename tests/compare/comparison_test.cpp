@@ -1,0 +1,181 @@
+#include "compare/comparison.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "compare/image_description.h"
+#include "image/reader.h"
+#include "support/pe_builder.h"
+
+namespace zentara {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::ImportFunctionSpec;
+using testing::ImportModuleSpec;
+using testing::PeBuilder;
+using testing::SectionSpec;
+
+// .text at RVA 0x1000 (file 0x400), .idata at RVA 0x2000 (file 0x1400).
+constexpr std::uint32_t kImportRva = 0x2000;
+
+PeBuilder TwoSections() {
+  PeBuilder pe = PeBuilder::Pe32Plus();
+  pe.AddLaidOutSection(".text", 0x1000, 0x1000).AddLaidOutSection(".idata", 0x3000, 0x3000);
+  return pe;
+}
+
+ImportFunctionSpec ByName(std::uint16_t hint, std::string name) {
+  return {std::nullopt, hint, std::move(name)};
+}
+
+std::vector<Difference> Compare(const PeBuilder& a, const PeBuilder& b) {
+  const MemoryByteSource fileA(a.Build());
+  const MemoryByteSource fileB(b.Build());
+  return CompareImages(ReadImage(fileA), fileA, ReadImage(fileB), fileB);
+}
+
+// Each difference as "path kind", the way a reader of the report sees it.
+std::vector<std::string> Lines(const std::vector<Difference>& differences) {
+  std::vector<std::string> lines;
+  for (const Difference& difference : differences) {
+    const char* kind = difference.Kind == DifferenceKind::Changed    ? "changed"
+                       : difference.Kind == DifferenceKind::OnlyInA ? "only in A"
+                                                                     : "only in B";
+    lines.push_back(PathText(difference.Path) + " " + kind);
+  }
+  return lines;
+}
+
+std::vector<std::string> LinesUnder(const std::vector<Difference>& differences,
+                                    const std::string& prefix) {
+  std::vector<std::string> lines = Lines(differences);
+  std::erase_if(lines, [&](const std::string& line) { return !line.starts_with(prefix); });
+  return lines;
+}
+
+TEST(Comparison, AFileComparedWithItselfHasNoDifferences) {
+  PeBuilder pe = TwoSections();
+  pe.Imports(kImportRva, {{"KERNEL32.dll", {ByName(1, "CreateFileW"), ByName(2, "ReadFile")}}});
+  EXPECT_THAT(Compare(pe, pe), IsEmpty());
+}
+
+TEST(Comparison, ChangedHeaderFieldsAreNamedWithBothValues) {
+  PeBuilder a = TwoSections();
+  PeBuilder b = TwoSections();
+  a.TimeDateStamp(0x5F000000);
+  b.TimeDateStamp(0x60000000).SetOptional(64, 4, 0x1234);  // CheckSum
+  const std::vector<Difference> differences = Compare(a, b);
+  ASSERT_THAT(Lines(differences), ElementsAre("file_header.TimeDateStamp changed",
+                                              "optional_header.CheckSum changed"));
+  EXPECT_EQ(differences[0].A, ReportValue::Hex(0x5F000000));
+  EXPECT_EQ(differences[0].B, ReportValue::Hex(0x60000000));
+  EXPECT_EQ(differences[1].A, ReportValue::Hex(0));
+  EXPECT_EQ(differences[1].B, ReportValue::Hex(0x1234));
+}
+
+// Rows are matched by what identifies them, so one more import is one more row and the rows
+// after it do not count as changed.
+TEST(Comparison, AnAddedImportIsOneRowNotAShiftOfEveryLaterRow) {
+  PeBuilder a = TwoSections();
+  PeBuilder b = TwoSections();
+  a.Imports(kImportRva, {{"KERNEL32.dll", {ByName(1, "CreateFileW"), ByName(3, "WriteFile")}},
+                         {"USER32.dll", {ByName(7, "MessageBoxW")}}});
+  b.Imports(kImportRva, {{"KERNEL32.dll",
+                          {ByName(1, "CreateFileW"), ByName(2, "ReadFile"), ByName(3, "WriteFile")}},
+                         {"USER32.dll", {ByName(7, "MessageBoxW")}}});
+  EXPECT_THAT(LinesUnder(Compare(a, b), "imports"),
+              ElementsAre("imports[KERNEL32.dll].functions[ReadFile] only in B"));
+}
+
+TEST(Comparison, ModulesOnlyInOneFileAreOneRowEach) {
+  PeBuilder a = TwoSections();
+  PeBuilder b = TwoSections();
+  a.Imports(kImportRva, {{"KERNEL32.dll", {ByName(1, "CreateFileW")}},
+                         {"ADVAPI32.dll", {ByName(4, "RegOpenKeyW")}},
+                         {"USER32.dll", {ByName(7, "MessageBoxW")}}});
+  b.Imports(kImportRva, {{"KERNEL32.dll", {ByName(1, "CreateFileW")}},
+                         {"USER32.dll", {ByName(7, "MessageBoxW")}},
+                         {"WS2_32.dll", {{23, 0, {}}}}});
+  EXPECT_THAT(LinesUnder(Compare(a, b), "imports"),
+              ElementsAre("imports[ADVAPI32.dll] only in A", "imports[WS2_32.dll] only in B"));
+}
+
+TEST(Comparison, ExportsAreMatchedByOrdinalAndName) {
+  PeBuilder a = TwoSections();
+  PeBuilder b = TwoSections();
+  a.Exports(kImportRva, {1, {0x1010, 0x1020}, {{"Alpha", 0}, {"Beta", 1}}, {}});
+  b.Exports(kImportRva, {1, {0x1010, 0x1030, 0x1040}, {{"Alpha", 0}, {"Beta", 1}, {"Gamma", 2}}, {}});
+  EXPECT_THAT(LinesUnder(Compare(a, b), "exports"),
+              ElementsAre("exports[2/Beta].rva changed", "exports[3/Gamma] only in B"));
+}
+
+TEST(Comparison, SectionBodiesTellHowManyBytesDifferAndWhere) {
+  PeBuilder a = TwoSections();
+  PeBuilder b = TwoSections();
+  b.SetBytes(0x400 + 0x10, {0xCC}).SetBytes(0x400 + 0x200, {0x90, 0x90});
+  const std::vector<Difference> differences = Compare(a, b);
+  ASSERT_THAT(Lines(differences), ElementsAre("sections[.text].body changed"));
+  ASSERT_TRUE(differences[0].Body);
+  EXPECT_EQ(differences[0].Body->DifferingBytes, 3u);
+  EXPECT_EQ(differences[0].Body->First, 0x10u);
+  EXPECT_EQ(differences[0].Body->Last, 0x201u);
+  EXPECT_EQ(differences[0].OffsetA, 0x400u);
+}
+
+TEST(Comparison, ARepeatedSectionNameIsMatchedByItsOccurrence) {
+  const auto build = [](std::uint32_t secondCharacteristics) {
+    PeBuilder pe = PeBuilder::Pe32();
+    pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".text", 0x1000, 0x200,
+                                                                   secondCharacteristics);
+    return pe;
+  };
+  EXPECT_THAT(Lines(Compare(build(0x60000020), build(0xC0000040))),
+              ElementsAre("sections[.text#2].Characteristics changed"));
+}
+
+TEST(Comparison, ARefusedLoadIsComparedAsFarAsBothLoaded) {
+  PeBuilder a = TwoSections();
+  PeBuilder b = TwoSections();
+  b.Magic(0x0107);  // a ROM image: the load stops after the file header
+  const std::vector<std::string> lines = Lines(Compare(a, b));
+  EXPECT_THAT(lines, ::testing::Contains("file.kind changed"));
+  EXPECT_THAT(lines, ::testing::Contains("optional_header only in A"));
+  EXPECT_THAT(lines, ::testing::Contains(::testing::AllOf(::testing::StartsWith("file.messages["),
+                                                         ::testing::EndsWith("only in B"))));
+  EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::StartsWith("file_header"))));
+}
+
+// Large lists are matched through an index: one changed row among a hundred thousand is one
+// difference.
+TEST(Comparison, OneChangeInALargeTableIsOneDifference) {
+  const auto describe = [](std::uint64_t changed) {
+    ReportTable table;
+    table.Key = "rows";
+    table.Columns = {{"id", "id", true}, {"value", "value", false}};
+    for (std::uint64_t i = 0; i < 100000; ++i) {
+      table.Rows.push_back({{ReportValue::Decimal(i), ReportValue::Hex(i == changed ? 1 : 0)}, {}, {}});
+    }
+    std::reverse(table.Rows.begin(), table.Rows.end());
+    ReportSection section;
+    section.Key = "big";
+    section.Tables.push_back(std::move(table));
+    return std::vector<ReportSection>{std::move(section)};
+  };
+  EXPECT_THAT(Lines(CompareDescriptions(describe(100001), describe(4242))),
+              ElementsAre("big.rows[4242].value changed"));
+}
+
+TEST(Comparison, AStopThatDiffersIsADifference) {
+  ReportSection a;
+  a.Key = "relocations";
+  ReportSection b = a;
+  b.Stopped = ReportStop{"block size 0 at 0x2000", 0x2000};
+  EXPECT_THAT(Lines(CompareDescriptions({a}, {b})), ElementsAre("relocations.stopped changed"));
+}
+
+}  // namespace
+}  // namespace zentara
