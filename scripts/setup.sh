@@ -24,8 +24,9 @@ done
 
 # llvm: llvm-readobj, the independent reader that tests check the directories against;
 # libmono-corlib4.5-dll: a real .NET assembly for the tests; help2man and librsvg2-bin: the build
-# makes the man pages from the programs' help and draws the icon at its sizes.
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev llvm
+# makes the man pages from the programs' help and draws the icon at its sizes; ccache: the test
+# command's compiler cache.
+packages=(cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev llvm
           libmono-corlib4.5-dll help2man librsvg2-bin "${windows[@]}" "${checks[@]}" "$@")
 
 missing=()

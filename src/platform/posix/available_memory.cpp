@@ -7,12 +7,11 @@
 #include <fstream>
 
 #include "platform/posix/control_group_memory.h"
+#include "platform/posix/page_size.h"
 #include "platform/posix/system_numbers.h"
 
 namespace zentara {
 namespace {
-
-std::uint64_t PageSize() { return static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)); }
 
 std::uint64_t SystemAvailable() {
   const std::uint64_t kilobytes = NumberAfter("/proc/meminfo", "MemAvailable:");

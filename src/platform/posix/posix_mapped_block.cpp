@@ -8,11 +8,10 @@
 #include <algorithm>
 
 #include "platform/posix/bus_error_guard.h"
+#include "platform/posix/page_size.h"
 
 namespace zentara {
 namespace {
-
-std::uint64_t PageSize() { return static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)); }
 
 // A read-only mapping of length bytes of the file from a page-aligned offset, unmapped when it
 // goes; Address is null when the system refused it.
