@@ -17,7 +17,6 @@
 namespace zentara {
 namespace {
 
-constexpr std::size_t kCaptionWidth = 30;
 
 class TextDump {
  public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "cli/json_writer.h"
@@ -7,6 +8,9 @@
 #include "report/report.h"
 
 namespace zentara {
+
+// The text dump writes values in a column this many characters from a caption's start.
+inline constexpr std::size_t kCaptionWidth = 30;
 
 // One report as a part of the text dump: its title as a heading, a "Label: value" line per
 // field, each table as its label, a line of column captions and a line per row (the row's details

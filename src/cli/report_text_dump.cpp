@@ -9,7 +9,6 @@ namespace zentara {
 namespace {
 
 // As the header pages of the dump: values start in the same column.
-constexpr std::size_t kCaptionWidth = 30;
 constexpr std::size_t kIndentStep = 2;
 constexpr const char* kColumnGap = "  ";
 
