@@ -17,9 +17,7 @@
 namespace zentara {
 namespace {
 
-constexpr QSize kInitialSize{760, 520};
-// A copy writes the selection in pieces of this many bytes, reporting its progress after each.
-constexpr std::size_t kCopyStep = std::size_t{1} << 20;
+constexpr QSize kHexWindowSize{760, 520};
 
 struct HexMenuItem {
   const char* Name;
@@ -77,7 +75,7 @@ TFrmHex::TFrmHex(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(
   // The state change arrives through the event queue, after the change that caused it.
   connect(hexEditor_, &HexEditor::StateChanged, this, &TFrmHex::HexEditorStateChanged,
           Qt::QueuedConnection);
-  resize(kInitialSize);
+  resize(kHexWindowSize);
 }
 
 void TFrmHex::BuildMenus() {

@@ -27,7 +27,7 @@
 namespace zentara {
 namespace {
 
-constexpr QSize kInitialSize{920, 640};
+constexpr QSize kMainWindowSize{920, 640};
 constexpr std::size_t kSizeOfRawDataBox = SectionBoxOf(HeaderField::SizeOfRawData);
 constexpr std::size_t kPointerToRawDataBox = SectionBoxOf(HeaderField::PointerToRawData);
 // The pause between the first showing and the opening of the file named on the command line.
@@ -79,7 +79,7 @@ TFrmView::TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidg
   lists_ = new DirectoryLists(directory_, *pageControlOption_, *actions_.MnuShowExportGrid, file_,
                               HandlerRunner(dialogs_, this), this);
   ConnectHandlers();
-  resize(kInitialSize);
+  resize(kMainWindowSize);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }

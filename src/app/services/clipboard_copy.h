@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -12,6 +13,9 @@ class QWidget;
 namespace zentara {
 
 class Dialogs;
+
+// A copy builds its text in pieces of at most this many bytes, reporting its progress after each.
+inline constexpr std::size_t kCopyStep = std::size_t{1} << 20;
 
 // Fills a text of a length known beforehand, piece by piece.
 class CopyText {

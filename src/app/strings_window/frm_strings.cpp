@@ -16,11 +16,8 @@
 namespace zentara {
 namespace {
 
-constexpr QSize kInitialSize{520, 440};
+constexpr QSize kStringsWindowSize{520, 440};
 constexpr int kScanPollMs = 50;
-// A copy writes lines in pieces of at most this many characters, and reports its progress after
-// about as many.
-constexpr std::uint64_t kCopyStep = std::uint64_t{1} << 20;
 
 }  // namespace
 
@@ -53,7 +50,7 @@ TFrmStrings::TFrmStrings(Dialogs& dialogs, QWidget* parent) : QDialog(parent), d
     if (scan_) scan_->Cancel();
   });
   connect(&scanTimer_, &QTimer::timeout, this, &TFrmStrings::FollowScan);
-  resize(kInitialSize);
+  resize(kStringsWindowSize);
 }
 
 TFrmStrings::~TFrmStrings() = default;
