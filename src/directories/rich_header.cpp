@@ -12,7 +12,7 @@ constexpr std::uint32_t kRichMarker = 0x68636952;   // "Rich"
 constexpr std::uint32_t kStartMarker = 0x536E6144;  // "DanS"
 // "DanS" is followed by three words of padding, zero once decoded, before the first entry.
 constexpr std::uint64_t kEntriesFromStart = 16;
-constexpr std::uint64_t kEntrySize = 8;
+constexpr std::uint64_t kRichEntrySize = 8;
 constexpr std::uint64_t kWordSize = 4;
 constexpr std::uint64_t kMarkerAndKeySize = 8;
 
@@ -66,12 +66,12 @@ std::optional<RichHeader> ReadRichHeader(const LoadedImage& image, const ByteSou
     return header;
   }
   const std::uint64_t first = *header.StartOffset + kEntriesFromStart;
-  if (first > *marker || (*marker - first) % kEntrySize != 0) {
+  if (first > *marker || (*marker - first) % kRichEntrySize != 0) {
     header.Stopped =
         ReportStop{"The space between DanS and the Rich marker does not hold whole entries", first};
     return header;
   }
-  for (std::uint64_t at = first; at < *marker; at += kEntrySize) {
+  for (std::uint64_t at = first; at < *marker; at += kRichEntrySize) {
     const std::uint32_t id = LoadU32(stub, at) ^ header.Key;
     header.Entries.push_back({static_cast<std::uint16_t>(id >> 16),
                               static_cast<std::uint16_t>(id & 0xFFFF),

@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kResourceDirectory = 2;
 // IMAGE_RESOURCE_DIRECTORY, IMAGE_RESOURCE_DIRECTORY_ENTRY, IMAGE_RESOURCE_DATA_ENTRY.
 constexpr std::uint64_t kTableHeaderSize = 16;
-constexpr std::uint64_t kEntrySize = 8;
+constexpr std::uint64_t kResourceEntrySize = 8;
 constexpr std::uint64_t kDataEntrySize = 16;
 // In an entry's name: a string at the offset below; in its target: a subdirectory.
 constexpr std::uint32_t kHighBit = 0x80000000;
@@ -43,7 +43,7 @@ class TreeWalk {
       : reader_(file),
         image_(image),
         tree_(tree),
-        budget_(std::min(tree.Extent / kEntrySize, kMaxResourceEntries)) {}
+        budget_(std::min(tree.Extent / kResourceEntrySize, kMaxResourceEntries)) {}
 
   void Walk(std::uint32_t table, int level) {
     if (!Fits(table, kTableHeaderSize)) {
@@ -55,16 +55,16 @@ class TreeWalk {
                                            LoadU16(header, 8), LoadU16(header, 10)};
     }
     const std::uint64_t declared = std::uint64_t{LoadU16(header, 12)} + LoadU16(header, 14);
-    const std::uint64_t room = (tree_.Extent - table - kTableHeaderSize) / kEntrySize;
+    const std::uint64_t room = (tree_.Extent - table - kTableHeaderSize) / kResourceEntrySize;
     ancestors_[static_cast<std::size_t>(level)] = table;
     for (std::uint64_t i = 0; i < std::min(declared, room); ++i) {
-      const std::uint64_t entry = table + kTableHeaderSize + i * kEntrySize;
+      const std::uint64_t entry = table + kTableHeaderSize + i * kResourceEntrySize;
       if (visited_ == budget_) {
         return Stop("The walk visited as many entries as the resource directory has room for",
                     entry);
       }
       ++visited_;
-      const auto bytes = Read<kEntrySize>(entry);
+      const auto bytes = Read<kResourceEntrySize>(entry);
       std::optional<ResourceId> id = ReadId(LoadU32(bytes, 0));
       if (!id) return;
       path_[static_cast<std::size_t>(level)] = std::move(*id);
@@ -83,7 +83,7 @@ class TreeWalk {
     }
     if (declared > room) {
       Stop("A directory table declares more entries than the resource directory has room for",
-           table + kTableHeaderSize + room * kEntrySize);
+           table + kTableHeaderSize + room * kResourceEntrySize);
     }
   }
 
