@@ -46,10 +46,15 @@ void ExpectWholeDumps(const ReadResult& result, const ByteSource& file) {
   const std::string text = DumpText("f", result, file);
   if (result.Outcome == LoadOutcome::Loaded) {
     EXPECT_EQ(Occurrences(text, "\n Section "), sections);
-    EXPECT_TRUE(text.ends_with(result.Validation->Passed
-                                   ? "\nValidation: passed\n"
-                                   : "\nValidation: failed: " + result.Validation->Message + "\n"))
-        << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+    // The header pages end with the validation line; only the image's reports follow it.
+    const std::string validation =
+        result.Validation->Passed ? "\nValidation: passed\n"
+                                  : "\nValidation: failed: " + result.Validation->Message + "\n";
+    const std::size_t at = text.find(validation);
+    ASSERT_NE(at, std::string::npos) << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+    const std::string_view reports = std::string_view(text).substr(at + validation.size());
+    EXPECT_TRUE(reports.empty() || (reports.starts_with("\n[") && reports.ends_with("\n")))
+        << reports.substr(0, 200);
   }
   const std::string json = DumpJson("f", result, file);
   EXPECT_EQ(json.find('\n'), json.size() - 1);
