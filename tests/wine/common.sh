@@ -30,7 +30,9 @@ value() {
   iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/value.reg" | tr -d '\r' | awk -v name="$name" '
     /^\[/ { if (sections++) exit; next }
     index($0, name "=\"") == 1 {
-      text = substr($0, length(name) + 3); sub(/"$/, "", text); gsub(/\\\\/, "\\", text)
+      # reg export writes a backslash as two and a quotation mark after a backslash.
+      text = substr($0, length(name) + 3); sub(/"$/, "", text)
+      gsub(/\\\\/, "\001", text); gsub(/\\"/, "\"", text); gsub(/\001/, "\\", text)
       print text; exit
     }'
   rm -f "$WINEPREFIX/drive_c/value.reg"
