@@ -1,13 +1,17 @@
 #include "cli/diff_mode.h"
 
-#include <cstdio>
-
 #include "cli/dump_usage.h"
 #include "cli/json_writer.h"
+#include "cli/open_failure.h"
+#include "cli/output_stream.h"
 #include "cli/program_arguments.h"
+#include "cli/report_dump.h"
+#include "fields/field_text.h"
 #include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/standard_output.h"
 #include "report/latin1.h"
+#include "report/report_text.h"
 
 namespace zentara {
 namespace {
@@ -16,51 +20,14 @@ constexpr int kExitEqual = 0;
 constexpr int kExitDiffer = 1;
 constexpr int kExitError = 2;
 
-std::string Hex(std::uint64_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), kDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  return "0x" + digits;
-}
+// A number changed in a comparison reads best with no leading zeros.
+std::string Hex(std::uint64_t value) { return "0x" + HexDigits(value, 1); }
 
 std::string ValueText(const ReportValue& value) {
-  switch (value.kind) {
-    case ReportValue::Kind::Number:
-      return value.base == ReportValue::Base::Decimal ? std::to_string(value.number)
-                                                      : Hex(value.number);
-    case ReportValue::Kind::Text:
-      return value.text;
-    case ReportValue::Kind::Bytes:
-      return Latin1ToUtf8(value.text);
-    case ReportValue::Kind::Flag:
-      return value.number != 0 ? "yes" : "no";
-    case ReportValue::Kind::Absent:
-      break;
+  if (value.kind == ReportValue::Kind::Number && value.base == ReportValue::Base::Hexadecimal) {
+    return Hex(value.number);
   }
-  return "-";
-}
-
-void WriteValue(JsonWriter& json, const ReportValue& value) {
-  switch (value.kind) {
-    case ReportValue::Kind::Number:
-      json.Number(value.number);
-      return;
-    case ReportValue::Kind::Text:
-      json.Text(value.text);
-      return;
-    case ReportValue::Kind::Bytes:
-      json.Bytes(value.text);
-      return;
-    case ReportValue::Kind::Flag:
-      json.Bool(value.number != 0);
-      return;
-    case ReportValue::Kind::Absent:
-      break;
-  }
-  json.Null();
+  return ReportValueText(value);
 }
 
 const char* KindText(DifferenceKind kind) {
@@ -75,9 +42,7 @@ const char* KindText(DifferenceKind kind) {
   return "";
 }
 
-void Write(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
+void WriteError(const std::string& text) { WriteStandard(StandardStream::Error, text); }
 
 }  // namespace
 
@@ -117,9 +82,9 @@ std::string DiffJson(const std::vector<Difference>& differences) {
     json.Key("kind");
     json.Text(KindText(difference.Kind));
     json.Key("a");
-    WriteValue(json, difference.A);
+    WriteReportValue(difference.A, json);
     json.Key("b");
-    WriteValue(json, difference.B);
+    WriteReportValue(difference.B, json);
     if (difference.Body) {
       json.Key("differing_bytes");
       json.Number(difference.Body->DifferingBytes);
@@ -145,29 +110,35 @@ int RunDiffMode(const std::vector<std::string>& arguments) {
     } else if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && argument.starts_with("-") && argument != "-") {
-      Write(stderr, "zentara-dump: unknown option " + argument + "\n" + DumpUsage());
+      WriteError("zentara-dump: unknown option " + argument + "\n" + DumpUsage());
       return kExitError;
     } else {
       paths.push_back(argument);
     }
   }
   if (paths.size() != 2) {
-    Write(stderr, "zentara-dump: --diff compares two files\n" + DumpUsage());
+    WriteError("zentara-dump: --diff compares two files\n" + DumpUsage());
     return kExitError;
   }
-  const auto fileA = OpenFileReadOnly(ArgumentPath(paths[0]));
+  std::string reason;
+  const auto fileA = OpenFileReadOnly(ArgumentPath(paths[0]), &reason);
   if (!fileA) {
-    Write(stderr, "Can't open file " + paths[0] + "\n");
+    WriteError(OpenFailureText(paths[0], reason) + "\n");
     return kExitError;
   }
-  const auto fileB = OpenFileReadOnly(ArgumentPath(paths[1]));
+  const auto fileB = OpenFileReadOnly(ArgumentPath(paths[1]), &reason);
   if (!fileB) {
-    Write(stderr, "Can't open file " + paths[1] + "\n");
+    WriteError(OpenFailureText(paths[1], reason) + "\n");
     return kExitError;
   }
   const std::vector<Difference> differences =
       CompareImages(ReadImage(*fileA), *fileA, ReadImage(*fileB), *fileB);
-  Write(stdout, json ? DiffJson(differences) : DiffText(paths[0], paths[1], differences));
+  OutputStream out(StandardStream::Output, "standard output");
+  out.Write(json ? DiffJson(differences) : DiffText(paths[0], paths[1], differences));
+  if (const auto failure = out.Finish()) {
+    WriteError(*failure + "\n");
+    return kExitError;
+  }
   return differences.empty() ? kExitEqual : kExitDiffer;
 }
 

@@ -18,6 +18,10 @@ inline constexpr std::size_t kCaptionWidth = 30;
 // stopped. The output passes to the sink row by row.
 void PrintReportText(const ReportSection& section, std::string& out, OutputChunks& chunks);
 
+// One value as JSON: a number, a string (bytes from the file as code points), true or false, or
+// null when absent.
+void WriteReportValue(const ReportValue& value, JsonWriter& json);
+
 // One report as the JSON value of its key: an object with a member per field, an array per table
 // (one object per row, keyed by the column keys, with "file_offset" where the row has one and its
 // details as members), an object per subsection, and "stopped": {"reason", "file_offset"}.

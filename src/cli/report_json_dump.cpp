@@ -1,9 +1,8 @@
 #include "cli/report_dump.h"
 
 namespace zentara {
-namespace {
 
-void WriteValue(const ReportValue& value, JsonWriter& json) {
+void WriteReportValue(const ReportValue& value, JsonWriter& json) {
   switch (value.kind) {
     case ReportValue::Kind::Absent:
       json.Null();
@@ -23,6 +22,8 @@ void WriteValue(const ReportValue& value, JsonWriter& json) {
   }
 }
 
+namespace {
+
 void WriteMembers(const ReportSection& section, JsonWriter& json, OutputChunks& chunks);
 
 void WriteSection(const ReportSection& section, JsonWriter& json, OutputChunks& chunks) {
@@ -37,7 +38,7 @@ void WriteTable(const ReportTable& table, JsonWriter& json, OutputChunks& chunks
     json.BeginObject();
     for (std::size_t i = 0; i < table.Columns.size(); ++i) {
       json.Key(table.Columns[i].Key);
-      WriteValue(i < row.Cells.size() ? row.Cells[i] : ReportValue::Absent(), json);
+      WriteReportValue(i < row.Cells.size() ? row.Cells[i] : ReportValue::Absent(), json);
     }
     if (row.FileOffset) {
       json.Key("file_offset");
@@ -56,7 +57,7 @@ void WriteTable(const ReportTable& table, JsonWriter& json, OutputChunks& chunks
 void WriteMembers(const ReportSection& section, JsonWriter& json, OutputChunks& chunks) {
   for (const ReportField& field : section.Fields) {
     json.Key(field.Key);
-    WriteValue(field.Value, json);
+    WriteReportValue(field.Value, json);
   }
   for (const ReportTable& table : section.Tables) {
     json.Key(table.Key);

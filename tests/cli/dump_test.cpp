@@ -180,7 +180,7 @@ TEST_F(DumpTool, OutputThatCannotBeWrittenIsAnError) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   for (const char* arguments : {"good.exe", "--json good.exe", "good.exe good.exe good.exe",
                                 "rom.exe", "--strings ascii --section 1 words.exe", "--help",
-                                "--version"}) {
+                                "--version", "--diff good.exe good.exe"}) {
     SCOPED_TRACE(arguments);
     const DumpRun run = RunDump(dir_, std::string(arguments) + " >/dev/full");
     EXPECT_EQ(run.Status, 2);
@@ -237,6 +237,9 @@ TEST_F(DumpTool, AFileThatCannotBeOpenedIsToldWithTheReason) {
     const DumpRun strings = RunCommand(dir_, tool + " --strings ascii --section 1 " + c.Name);
     EXPECT_EQ(strings.Status, 2) << c.Name;
     EXPECT_EQ(strings.Out, expected);
+    const DumpRun diff = RunCommand(dir_, tool + " --diff " + c.Name + " " + c.Name);
+    EXPECT_EQ(diff.Status, 2) << c.Name;
+    EXPECT_EQ(diff.Out, expected);
   }
 }
 
@@ -273,7 +276,7 @@ TEST_F(DumpTool, DiffExitStatusTextAndJson) {
 
   const DumpRun missing = RunDump(dir_, "--diff a.exe missing.exe");
   EXPECT_EQ(missing.Status, 2);
-  EXPECT_NE(missing.Out.find("Can't open file missing.exe"), std::string::npos);
+  EXPECT_EQ(missing.Out, "Can't open file missing.exe\nzentara-dump: No such file or directory\n");
   EXPECT_EQ(RunDump(dir_, "--diff a.exe").Status, 2);
 }
 
