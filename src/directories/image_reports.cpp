@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "directories/file_hashes.h"
 #include "directories/overlay.h"
 #include "directories/resources/resource_report.h"
 #include "directories/rich_header.h"
@@ -13,6 +14,7 @@ std::span<const ImageReport> ImageReports() {
       ImageReport{"resources", DescribeResources},
       ImageReport{"rich_header", DescribeRichHeader},
       ImageReport{"overlay", DescribeOverlay},
+      ImageReport{"hashes", DescribeHashes},
   };
   return reports;
 }

@@ -263,16 +263,25 @@ TEST_F(DumpTool, DiffExitStatusTextAndJson) {
   EXPECT_EQ(equal.Status, 0);
   EXPECT_EQ(equal.Out, "A: a.exe\nB: same.exe\nNo differences\n");
 
+  // The stamp, and with it the file's digests and computed checksum: five differences.
   const DumpRun text = RunDump(dir_, "--diff a.exe b.exe");
   EXPECT_EQ(text.Status, 1);
-  EXPECT_EQ(text.Out,
-            "A: a.exe\nB: b.exe\nfile_header.TimeDateStamp: 0x5F000000 -> 0x60000000\n1 difference\n");
+  EXPECT_EQ(text.Out.rfind("A: a.exe\nB: b.exe\nfile_header.TimeDateStamp: 0x5F000000 -> 0x60000000\n"
+                           "hashes.md5: ",
+                           0),
+            0u)
+      << text.Out;
+  EXPECT_NE(text.Out.find("\nhashes.computed_checksum: 0x"), std::string::npos);
+  EXPECT_TRUE(text.Out.ends_with("\n5 differences\n")) << text.Out;
 
   const DumpRun json = RunDump(dir_, "--diff --json a.exe b.exe");
   EXPECT_EQ(json.Status, 1);
-  EXPECT_EQ(json.Out,
-            "{\"path\":[\"file_header\",\"TimeDateStamp\"],\"kind\":\"changed\",\"a\":1593835520,"
-            "\"b\":1610612736}\n");
+  EXPECT_EQ(json.Out.rfind("{\"path\":[\"file_header\",\"TimeDateStamp\"],\"kind\":\"changed\","
+                           "\"a\":1593835520,\"b\":1610612736}\n{\"path\":[\"hashes\",\"md5\"],",
+                           0),
+            0u)
+      << json.Out;
+  EXPECT_EQ(std::count(json.Out.begin(), json.Out.end(), '\n'), 5);
 
   const DumpRun missing = RunDump(dir_, "--diff a.exe missing.exe");
   EXPECT_EQ(missing.Status, 2);
@@ -335,7 +344,7 @@ TEST(DumpImports, AHostileDescriptorWalkStopsAtTheRowBudgetOfTheFile) {
   const std::string json = DumpJson("hostile.dll", result, source);
   EXPECT_NE(json.find("]},{\"module\":\"GARBAGE\""), std::string::npos);
   EXPECT_NE(json.find("]}],\"imports_stopped\":{\"rows\":32768,\"budget\":18688,"
-                      "\"modules\":2,\"module_limit\":65536,\"modules_not_listed\":98}}\n"),
+                      "\"modules\":2,\"module_limit\":65536,\"modules_not_listed\":98}"),
             std::string::npos);
 }
 

@@ -39,7 +39,7 @@ std::vector<Difference> Compare(const PeBuilder& a, const PeBuilder& b) {
 }
 
 // Each difference as "path kind", the way a reader of the report sees it.
-std::vector<std::string> Lines(const std::vector<Difference>& differences) {
+std::vector<std::string> AllLines(const std::vector<Difference>& differences) {
   std::vector<std::string> lines;
   for (const Difference& difference : differences) {
     const char* kind = difference.Kind == DifferenceKind::Changed    ? "changed"
@@ -50,9 +50,16 @@ std::vector<std::string> Lines(const std::vector<Difference>& differences) {
   return lines;
 }
 
+// The digests and the computed checksum change with any byte; most cases look past them.
+std::vector<std::string> Lines(const std::vector<Difference>& differences) {
+  std::vector<std::string> lines = AllLines(differences);
+  std::erase_if(lines, [](const std::string& line) { return line.starts_with("hashes."); });
+  return lines;
+}
+
 std::vector<std::string> LinesUnder(const std::vector<Difference>& differences,
                                     const std::string& prefix) {
-  std::vector<std::string> lines = Lines(differences);
+  std::vector<std::string> lines = AllLines(differences);
   std::erase_if(lines, [&](const std::string& line) { return !line.starts_with(prefix); });
   return lines;
 }
@@ -119,11 +126,16 @@ TEST(Comparison, SectionBodiesTellHowManyBytesDifferAndWhere) {
   b.SetBytes(0x400 + 0x10, {0xCC}).SetBytes(0x400 + 0x200, {0x90, 0x90});
   const std::vector<Difference> differences = Compare(a, b);
   ASSERT_THAT(Lines(differences), ElementsAre("sections[.text].body changed"));
-  ASSERT_TRUE(differences[0].Body);
-  EXPECT_EQ(differences[0].Body->DifferingBytes, 3u);
-  EXPECT_EQ(differences[0].Body->First, 0x10u);
-  EXPECT_EQ(differences[0].Body->Last, 0x201u);
-  EXPECT_EQ(differences[0].OffsetA, 0x400u);
+  const Difference& body = differences.back();
+  ASSERT_TRUE(body.Body);
+  EXPECT_EQ(body.Body->DifferingBytes, 3u);
+  EXPECT_EQ(body.Body->First, 0x10u);
+  EXPECT_EQ(body.Body->Last, 0x201u);
+  EXPECT_EQ(body.OffsetA, 0x400u);
+  // A changed byte anywhere changes the digests and the computed checksum, not the stored one.
+  EXPECT_THAT(LinesUnder(differences, "hashes"),
+              ElementsAre("hashes.md5 changed", "hashes.sha1 changed", "hashes.sha256 changed",
+                          "hashes.computed_checksum changed"));
 }
 
 TEST(Comparison, ARepeatedSectionNameIsMatchedByItsOccurrence) {

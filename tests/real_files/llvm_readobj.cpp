@@ -6,13 +6,13 @@
 
 namespace zentara::testing {
 
-std::optional<std::string> LlvmReadobj(const std::filesystem::path& file,
-                                       std::string_view options) {
+std::optional<std::string> ToolOutput(std::string_view tool, std::string_view options,
+                                      const std::filesystem::path& file) {
   std::string quoted = "'";
   for (const char c : file.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   quoted += "'";
   const std::string command =
-      "llvm-readobj " + std::string(options) + " " + quoted + " 2>/dev/null";
+      std::string(tool) + " " + std::string(options) + " " + quoted + " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return std::nullopt;
   std::string out;
@@ -23,6 +23,11 @@ std::optional<std::string> LlvmReadobj(const std::filesystem::path& file,
   const int status = ::pclose(pipe);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return out;
+}
+
+std::optional<std::string> LlvmReadobj(const std::filesystem::path& file,
+                                       std::string_view options) {
+  return ToolOutput("llvm-readobj", options, file);
 }
 
 std::vector<std::string> ReadobjValues(std::string_view output, std::string_view key) {

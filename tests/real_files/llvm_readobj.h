@@ -8,6 +8,11 @@
 
 namespace zentara::testing {
 
+// What a command-line tool prints for a file with the given options; nothing when the tool is not
+// there or fails on the file.
+std::optional<std::string> ToolOutput(std::string_view tool, std::string_view options,
+                                      const std::filesystem::path& file);
+
 // What llvm-readobj (Debian's llvm) prints for a file with the given options, such as
 // "--coff-debug-directory", "--coff-tls-directory" or "--coff-load-config"; nothing when the tool
 // is not there or fails on the file.
