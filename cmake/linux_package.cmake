@@ -31,6 +31,7 @@ zentara_man_page(zentara-dump "print the headers of Windows PE/COFF files as tex
 
 if(TARGET zentara)
   install(TARGETS zentara RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  zentara_man_page(zentara "view and edit the headers of Windows PE/COFF files")
   install(FILES ${sources}/linux/zentara.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${sources}/linux/org.example.zentara.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

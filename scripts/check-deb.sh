@@ -37,6 +37,7 @@ expected="./usr/bin/zentara
 ./usr/share/icons/hicolor/64x64/apps/zentara.png
 ./usr/share/icons/hicolor/scalable/apps/zentara.svg
 ./usr/share/man/man1/zentara-dump.1.gz
+./usr/share/man/man1/zentara.1.gz
 ./usr/share/metainfo/org.example.zentara.metainfo.xml"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 [ "$files" = "$expected" ] || fail "contents differ:
@@ -55,6 +56,9 @@ mkdir -p "$home"
 run() { env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$home" "$@"; }
 [ "$(run "$root/usr/bin/zentara-dump" --version)" = "zentara-dump $version" ] ||
   fail "zentara-dump --version"
+# The desktop program answers --version without a display.
+[ "$(run env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/zentara" --version)" = "zentara $version" ] ||
+  fail "zentara --version"
 
 dll=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/kernel32.dll
 [ -f "$dll" ] || fail "no DLL of Wine's at $dll (the wine64 package)"

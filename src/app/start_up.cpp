@@ -8,9 +8,12 @@
 
 namespace zentara {
 
-std::optional<QString> PendingCommandLineFile(const QStringList& arguments) {
-  if (arguments.size() < 2) return std::nullopt;
-  return arguments[1];
+std::optional<QString> PendingCommandLineFile(const QStringList& arguments,
+                                              std::optional<std::size_t> fileArgument) {
+  if (!fileArgument) return std::nullopt;
+  const qsizetype index = static_cast<qsizetype>(*fileArgument) + 1;
+  if (index >= arguments.size()) return std::nullopt;
+  return arguments[index];
 }
 
 std::unique_ptr<TFrmView> CreateApplicationWindows(Dialogs& dialogs,

@@ -11,9 +11,10 @@ namespace zentara {
 
 class Dialogs;
 
-// The file named on the command line: the first argument after the program's own name; later
-// arguments are ignored.
-std::optional<QString> PendingCommandLineFile(const QStringList& arguments);
+// The file named on the command line (arguments with the program's own name first): the argument
+// that the parsed command line names, counted after the program's name; later ones are ignored.
+std::optional<QString> PendingCommandLineFile(const QStringList& arguments,
+                                              std::optional<std::size_t> fileArgument);
 
 // Creates the windows of the program, main window first; the secondary windows belong to it.
 std::unique_ptr<TFrmView> CreateApplicationWindows(Dialogs& dialogs,

@@ -9,6 +9,7 @@
 #include "app/gui_fixture.h"
 #include "app/message_printing.h"
 #include "app/start_up.h"
+#include "command_line/desktop_command_line.h"
 #include "support/pe_builder.h"
 
 namespace zentara::testing {
@@ -291,10 +292,17 @@ class OpenFlowTest : public QObject {
   }
 
   void OnlyTheFirstArgumentIsTheFile() {
-    QCOMPARE(PendingCommandLineFile({QStringLiteral("zentara")}), std::nullopt);
-    QCOMPARE(PendingCommandLineFile(
-                 {QStringLiteral("zentara"), QStringLiteral("a.exe"), QStringLiteral("b.exe")}),
+    const auto pending = [](const QStringList& arguments) {
+      std::vector<std::string> after;
+      for (qsizetype i = 1; i < arguments.size(); ++i) after.push_back(arguments[i].toStdString());
+      return PendingCommandLineFile(arguments, ParseDesktopCommandLine(after).FileArgument);
+    };
+    QCOMPARE(pending({QStringLiteral("zentara")}), std::nullopt);
+    QCOMPARE(pending({QStringLiteral("zentara"), QStringLiteral("a.exe"), QStringLiteral("b.exe")}),
              std::optional<QString>(QStringLiteral("a.exe")));
+    QCOMPARE(pending({QStringLiteral("zentara"), QStringLiteral("--"), QStringLiteral("-a.exe")}),
+             std::optional<QString>(QStringLiteral("-a.exe")));
+    QCOMPARE(pending({QStringLiteral("zentara"), QStringLiteral("--")}), std::nullopt);
   }
 
   void ExitAsksFirst() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "command_line/desktop_command_line.h"
+#include "command_line/desktop_options.h"
 #include "command_line/standard_options.h"
 
 namespace zentara {
@@ -64,6 +65,61 @@ TEST(DesktopCommandLine, TheFirstArgumentIsTheFileOrAnOption) {
     EXPECT_EQ(line.FileArgument, c.File) << shown;
     EXPECT_EQ(line.ContextMenuOn, c.On) << shown;
     EXPECT_EQ(line.Error, c.Error) << shown;
+  }
+}
+
+// The context-menu entry as the system would keep it; a refusing system leaves it as it is.
+class FakeContextMenu final : public ContextMenuRegistration {
+ public:
+  FakeContextMenu(bool on, bool refuses) : on_(on), refuses_(refuses) {}
+  bool IsContextMenuRegistered() override { return on_; }
+  ContextMenuClickResult MnuContextMenuClick() override {
+    ++Clicks;
+    if (refuses_) return {{PlainMessage("Access denied")}, std::nullopt};
+    on_ = !on_;
+    return {{PlainMessage(on_ ? "Turned on" : "Turned off")}, std::nullopt};
+  }
+  int Clicks = 0;
+
+ private:
+  bool on_;
+  bool refuses_;
+};
+
+TEST(DesktopCommandLine, HelpVersionAndTheSwitchAnswerWithoutAWindow) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    bool On;
+    bool Refuses;
+    std::optional<int> Status;
+    std::string Out;
+    std::string Err;
+    int Clicks;
+  };
+  const std::string usage = DesktopUsage();
+  const std::vector<Case> cases = {
+      {{"a.exe"}, false, false, std::nullopt, "", "", 0},
+      {{"--help"}, false, false, 0, DesktopHelp(), "", 0},
+      {{"--version"}, false, false, 0, VersionText("zentara"), "", 0},
+      {{"--bogus"}, false, false, 2, "", "zentara: unknown option --bogus\n" + usage, 0},
+      {{"--context-menu", "on"}, false, false, 0, "", "Turned on\n", 1},
+      {{"--context-menu", "on"}, true, false, 0, "", "", 0},
+      {{"--context-menu", "off"}, true, false, 0, "", "Turned off\n", 1},
+      {{"--context-menu", "off"}, false, false, 0, "", "", 0},
+      {{"--context-menu", "on"}, false, true, 1, "", "Access denied\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Arguments[0] + (c.Arguments.size() > 1 ? " " + c.Arguments[1] : ""));
+    FakeContextMenu contextMenu(c.On, c.Refuses);
+    std::string out;
+    std::string err;
+    const std::optional<int> status = AnswerWithoutWindow(
+        ParseDesktopCommandLine(c.Arguments, false), contextMenu,
+        [&](std::string_view text) { out += text; }, [&](std::string_view text) { err += text; });
+    EXPECT_EQ(status, c.Status);
+    EXPECT_EQ(out, c.Out);
+    EXPECT_EQ(err, c.Err);
+    EXPECT_EQ(contextMenu.Clicks, c.Clicks);
   }
 }
 
