@@ -1,9 +1,11 @@
 #include "app/gui_fixture.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QGuiApplication>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 #include <stdexcept>
 
 #include "app/start_up.h"
@@ -82,6 +84,20 @@ QString CopyAllLines(TFrmStrings& strings) {
   QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
   return QGuiApplication::clipboard()->text();
+}
+
+std::unique_ptr<QObject> WhenProgressShows(std::function<void(QProgressDialog& progress)> act) {
+  constexpr int kLookMs = 5;
+  auto look = std::make_unique<QTimer>();
+  QTimer* timer = look.get();
+  QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+    auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    if (!progress || progress->objectName() != QStringLiteral("WorkProgress")) return;
+    timer->stop();
+    act(*progress);
+  });
+  timer->start(kLookMs);
+  return look;
 }
 
 }  // namespace zentara::testing

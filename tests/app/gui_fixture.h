@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -21,11 +22,17 @@
 namespace zentara {
 class TFrmStrings;
 }
+class QProgressDialog;
 
 namespace zentara::testing {
 
 // Selects every line of the strings window and copies them, as the user would.
 QString CopyAllLines(TFrmStrings& strings);
+
+// Acts on the progress window of a job once it shows, from inside the event loop that window runs,
+// for as long as the watch returned is kept.
+[[nodiscard]] std::unique_ptr<QObject> WhenProgressShows(
+    std::function<void(QProgressDialog& progress)> act);
 
 // The rows of a data-driven test over a table of cases: one row a case, named by the case and
 // holding its index in column "index".

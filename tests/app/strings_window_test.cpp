@@ -1,20 +1,19 @@
 // The strings window: lines that show while the scan goes, its progress and Cancel, the list's
-// keyboard and mouse, copies of its lines, and the progress of long work.
+// keyboard and mouse, copies of its lines (during the scan too), and the progress of jobs.
 #include <QApplication>
 #include <QClipboard>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <thread>
 
+#include "app/gated_block.h"
 #include "app/gui_fixture.h"
 #include "app/scripted_dialogs.h"
 #include "app/services/clipboard_copy.h"
-#include "app/services/work_with_progress.h"
+#include "app/services/job_progress.h"
 #include "app/strings_window/frm_strings.h"
 #include "app/strings_window/strings_view.h"
 
@@ -32,8 +31,10 @@ Content Text(std::size_t size) {
   return bytes;
 }
 
+// The bytes a scan reads between two reports of its progress.
+constexpr std::size_t kScanStep = std::size_t{4} << 20;
 // Three steps of a scan's progress.
-constexpr std::size_t kGatedSize = std::size_t{12} << 20;
+constexpr std::size_t kGatedSize = 3 * kScanStep;
 
 // The first count lines of the passes over the bytes, as a copy gives them.
 QString FirstLines(const Content& bytes, StringsKind kind, std::uint64_t count) {
@@ -43,42 +44,6 @@ QString FirstLines(const Content& bytes, StringsKind kind, std::uint64_t count) 
   for (std::uint64_t line = 0; line < count; ++line) end = text.find('\n', end) + 1;
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(end == 0 ? 0 : end - 1));
 }
-
-// A block whose scan goes only as far as the test lets it: a scan gives back the memory of what
-// it has read at every report of its progress, and there it waits until the gate opens. A failing
-// block then runs out of memory.
-class GatedBlock final : public ByteBlock {
- public:
-  enum class Then { Go, Fail };
-  explicit GatedBlock(Content bytes, Then then = Then::Go)
-      : bytes_(std::move(bytes)), then_(then) {}
-  std::span<const std::uint8_t> Bytes() const override { return bytes_; }
-  void ReleaseMemory(std::uint64_t, std::uint64_t) const override {
-    std::unique_lock lock(mutex_);
-    ++reports_;
-    opened_.wait(lock, [this] { return open_; });
-    if (then_ == Then::Fail) throw std::bad_alloc();
-  }
-  void Open() {
-    {
-      const std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    opened_.notify_all();
-  }
-  int Reports() const {
-    const std::lock_guard lock(mutex_);
-    return reports_;
-  }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  Then then_;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable opened_;
-  mutable int reports_ = 0;
-  bool open_ = false;
-};
 
 struct StringsWindow {
   ScriptedDialogs Dialogs;
@@ -104,7 +69,7 @@ class StringsWindowTest : public QObject {
  private slots:
   void LinesShowWhileTheScanGoesAndCancelKeepsThem() {
     StringsWindow strings;
-    GatedBlock block(Text(kGatedSize));
+    const auto block = std::make_shared<GatedBlock>(Text(kGatedSize));
     std::uint64_t kept = 0;
     QString copied;
     strings.Dialogs.WhileShown = [&](QDialog&) {
@@ -112,15 +77,15 @@ class StringsWindowTest : public QObject {
       // The lines of the first step arrive while the scan waits at its first report.
       QTRY_VERIFY(strings.View().LineCount() > 0);
       strings.Window.findChild<QPushButton*>(QStringLiteral("StringsCancel"))->click();
-      block.Open();
+      block->Open();
       // The progress goes once the scan has ended and its last lines are in.
       QTRY_VERIFY(!strings.Scanning());
       kept = strings.View().LineCount();
       copied = CopyAllLines(strings.Window);
     };
-    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Ascii,
+    strings.Window.ShowStrings(block, block->Bytes(), StringsKind::Ascii,
                                std::chrono::milliseconds(0));
-    QCOMPARE(block.Reports(), 1);
+    QCOMPARE(block->Reports(), 1);
     QVERIFY(kept > 0 && kept < kGatedSize / 10);
     QCOMPARE(copied, FirstLines(Text(kGatedSize), StringsKind::Ascii, kept));
     QCOMPARE(strings.View().LineCount(), std::uint64_t{0});
@@ -128,20 +93,20 @@ class StringsWindowTest : public QObject {
 
   void ClosingTheWindowEndsTheScanAndEmptiesIt() {
     StringsWindow strings;
-    GatedBlock block(Text(kGatedSize));
+    const auto block = std::make_shared<GatedBlock>(Text(kGatedSize));
     std::thread opener;
     strings.Dialogs.WhileShown = [&](QDialog&) {
       QVERIFY(strings.Scanning());
       // Opened once the window has closed and waits for the scan.
       opener = std::thread([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        block.Open();
+        block->Open();
       });
     };
-    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Both,
+    strings.Window.ShowStrings(block, block->Bytes(), StringsKind::Both,
                                std::chrono::milliseconds(0));
     opener.join();
-    QCOMPARE(block.Reports(), 1);  // of the 6 a whole scan makes
+    QCOMPARE(block->Reports(), 1);  // of the 6 a whole scan makes
     QVERIFY(!strings.Scanning());
     QCOMPARE(strings.View().LineCount(), std::uint64_t{0});
   }
@@ -149,14 +114,14 @@ class StringsWindowTest : public QObject {
   void AShortScanShowsAllItsLinesAtOnceWithoutProgress() {
     StringsWindow strings;
     const Content bytes = {'a', 'b', 'c', 1, 'W', 0, 'i', 0, 'd', 0, 'e', 0};
-    const MemoryByteBlock block(bytes);
+    const auto block = std::make_shared<MemoryByteBlock>(bytes);
     QString copied;
     strings.Dialogs.WhileShown = [&](QDialog&) {
       QVERIFY(!strings.Scanning());
       copied = CopyAllLines(strings.Window);
     };
     // However long the machine takes, a scan that ends within the quiet time shows no progress.
-    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Both, std::chrono::minutes(1));
+    strings.Window.ShowStrings(block, block->Bytes(), StringsKind::Both, std::chrono::minutes(1));
     QCOMPARE(copied, QStringLiteral("abc\nWide"));
   }
 
@@ -165,18 +130,18 @@ class StringsWindowTest : public QObject {
   void AScanThatFailsEndsWithItsErrorAndLeavesTheWindowEmpty() {
     for (const bool whileShown : {false, true}) {
       StringsWindow strings;
-      GatedBlock block(Text(1000), GatedBlock::Then::Fail);
+      const auto block = std::make_shared<GatedBlock>(Text(1000), GatedBlock::Then::Fail);
       bool shown = false;
       strings.Dialogs.WhileShown = [&](QDialog&) {
         shown = true;
         strings.Window.show();
-        block.Open();
+        block->Open();
         QTRY_VERIFY(!strings.Window.isVisible());
       };
-      if (!whileShown) block.Open();
+      if (!whileShown) block->Open();
       QVERIFY_THROWS_EXCEPTION(
           std::bad_alloc, strings.Window.ShowStrings(
-                              block, block.Bytes(), StringsKind::Ascii,
+                              block, block->Bytes(), StringsKind::Ascii,
                               whileShown ? std::chrono::milliseconds(0) : std::chrono::minutes(1)));
       QCOMPARE(shown, whileShown);
       QCOMPARE(strings.View().LineCount(), std::uint64_t{0});
@@ -187,7 +152,7 @@ class StringsWindowTest : public QObject {
   void KeyboardMouseAndCopyOverManyLines() {
     StringsWindow strings;
     const Content bytes = Text(4000000);
-    const MemoryByteBlock block(bytes);
+    const auto block = std::make_shared<MemoryByteBlock>(bytes);
     const std::uint64_t lines = 400000;  // of nine letters each
     strings.Dialogs.WhileShown = [&](QDialog&) {
       strings.Window.show();
@@ -229,7 +194,7 @@ class StringsWindowTest : public QObject {
 
       QCOMPARE(CopyAllLines(strings.Window), FirstLines(bytes, StringsKind::Ascii, lines));
     };
-    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Ascii, std::chrono::minutes(1));
+    strings.Window.ShowStrings(block, block->Bytes(), StringsKind::Ascii, std::chrono::minutes(1));
   }
 
   // A line longer than the pieces a copy is written in comes out whole, beside a short one.
@@ -239,10 +204,10 @@ class StringsWindowTest : public QObject {
     Content bytes(kLong + 4, 'x');
     const std::uint8_t tail[] = {0, 'a', 'b', 'c'};
     std::copy(std::begin(tail), std::end(tail), bytes.end() - 4);
-    const MemoryByteBlock block(bytes);
+    const auto block = std::make_shared<MemoryByteBlock>(bytes);
     QString copied;
     strings.Dialogs.WhileShown = [&](QDialog&) { copied = CopyAllLines(strings.Window); };
-    strings.Window.ShowStrings(block, block.Bytes(), StringsKind::Ascii, std::chrono::minutes(1));
+    strings.Window.ShowStrings(block, block->Bytes(), StringsKind::Ascii, std::chrono::minutes(1));
     QCOMPARE(copied, QString(static_cast<qsizetype>(kLong), 'x') + QStringLiteral("\nabc"));
   }
 
@@ -264,7 +229,7 @@ class StringsWindowTest : public QObject {
         gate.set_value();
       });
       CopyToClipboard(strings.Dialogs, &strings.Window, 4,
-                      [&](CopyText& out, const ScanProgress& progress) {
+                      [&](CopyText& out, const JobProgress& progress) {
                         out.Append("ab");
                         progress(2, 4);
                         opened.wait_for(std::chrono::seconds(30));
@@ -294,39 +259,73 @@ class StringsWindowTest : public QObject {
     QVERIFY(shown[0] == PlainMessage(shown[0].Text));
   }
 
-  void ALongWorkShowsProgressAndCanBeCancelled() {
+  // A text filled past its length keeps its length: what does not fit is left out.
+  void ACopyTextTakesNoMoreThanItsLength() {
+    QString text(5, QLatin1Char('-'));
+    const QString before = text;
+    CopyText out(text);
+    out.Append("abc");
+    out.Append("defgh");
+    out.Append("ij");
+    QCOMPARE(out.Written(), std::uint64_t{5});
+    QCOMPARE(text, QStringLiteral("abcde"));
+  }
+
+  // A copy made while the scan still adds lines copies the lines held when it began, however the
+  // listing grows while the copy reads it.
+  void ACopyWhileTheScanAddsLinesCopiesTheLinesHeldWhenItBegan() {
+    StringsWindow strings;
+    const auto block = std::make_shared<GatedBlock>(Text(kGatedSize));
+    std::uint64_t held = 0;
+    std::uint64_t grown = 0;
+    QString copied;
+    strings.Dialogs.WhileShown = [&](QDialog&) {
+      const GateOpener openAtLast(*block);  // however this ends, the scan must end too
+      // Every line the first step begins, at whose end the scan waits: one in ten bytes.
+      held = (kScanStep + 9) / 10;
+      QTRY_COMPARE(strings.View().LineCount(), held);
+      // Once the copy shows its progress, the scan goes on and its lines come in under the copy.
+      const auto watch = WhenProgressShows([&](QProgressDialog&) {
+        block->Open();
+        QTRY_VERIFY(strings.View().LineCount() > held);
+        grown = strings.View().LineCount();
+      });
+      copied = CopyAllLines(strings.Window);
+      QTRY_VERIFY(!strings.Scanning());
+    };
+    strings.Window.ShowStrings(block, block->Bytes(), StringsKind::Ascii,
+                               std::chrono::milliseconds(0));
+    QVERIFY(grown > held);
+    QCOMPARE(copied, FirstLines(Text(kGatedSize), StringsKind::Ascii, held));
+  }
+
+  void ALongJobShowsProgressAndCanBeCancelled() {
     const auto work = [](int steps) {
-      return [steps](const ScanProgress& progress) {
+      return [steps](const JobProgress& progress) {
         for (int step = 1; step <= steps; ++step) {
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          if (!progress(step, steps)) return;
+          if (!progress(step, steps)) return step;
         }
+        return steps;
       };
     };
     QString shown;
-    QTimer::singleShot(0, [&] {
-      if (QWidget* modal = QApplication::activeModalWidget()) shown = modal->objectName();
-    });
-    QVERIFY(RunWithProgress(nullptr, QStringLiteral("Copy"), QStringLiteral("Copying..."),
-                            work(200), std::chrono::milliseconds(0)));
-    QCOMPARE(shown, QStringLiteral("WorkProgress"));
+    auto watch =
+        WhenProgressShows([&](QProgressDialog& progress) { shown = progress.labelText(); });
+    Job<int> whole(work(200));
+    QVERIFY(WaitWithProgress(nullptr, QStringLiteral("Copy"), QStringLiteral("Copying..."), whole,
+                             std::chrono::milliseconds(0)));
+    QCOMPARE(whole.Take(), 200);
+    QCOMPARE(shown, QStringLiteral("Copying..."));
 
-    // The user's Cancel button, which counts however soon the work ends afterwards.
-    QTimer::singleShot(0, [] {
-      if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
-        QCOMPARE(progress->labelText(), QStringLiteral("Copying..."));
-        progress->findChild<QPushButton*>()->click();
-      }
-    });
-    QVERIFY(!RunWithProgress(nullptr, QStringLiteral("Copy"), QStringLiteral("Copying..."),
-                             work(100000), std::chrono::milliseconds(0)));
-
-    shown.clear();
-    QTimer::singleShot(0, [&] {
-      if (QWidget* modal = QApplication::activeModalWidget()) shown = modal->objectName();
-    });
-    QVERIFY(RunWithProgress(nullptr, QString(), QString(), work(1), std::chrono::minutes(1)));
-    QVERIFY(shown.isEmpty());  // a work that ends within the quiet time shows nothing
+    // The user's Cancel button, which counts however soon the work ends afterwards; the job
+    // stops at its next report.
+    watch = WhenProgressShows(
+        [](QProgressDialog& progress) { progress.findChild<QPushButton*>()->click(); });
+    Job<int> cancelled(work(100000));
+    QVERIFY(!WaitWithProgress(nullptr, QStringLiteral("Copy"), QStringLiteral("Copying..."),
+                              cancelled, std::chrono::milliseconds(0)));
+    QVERIFY(cancelled.Take() < 100000);
   }
 };
 

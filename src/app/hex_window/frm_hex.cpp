@@ -137,17 +137,20 @@ void TFrmHex::HexEditorStateChanged() {
 }
 
 void TFrmHex::MnuItemCopyClick() {
-  const std::span<const std::uint8_t> selected = hexEditor_->Document().SelectedBytes();
+  const HexDocument& document = hexEditor_->Document();
+  const std::span<const std::uint8_t> selected = document.SelectedBytes();
   if (selected.empty()) return;
-  CopyToClipboard(dialogs_, this, 2 * std::uint64_t{selected.size()},
-                  [&](CopyText& out, const ScanProgress& progress) {
-                    for (std::size_t done = 0; done < selected.size();) {
-                      const std::size_t piece = std::min(kCopyStep, selected.size() - done);
-                      out.Append(HexPairsText(selected.subspan(done, piece)));
-                      done += piece;
-                      if (!progress(done, selected.size())) return;
-                    }
-                  });
+  CopyToClipboard(
+      dialogs_, this, 2 * std::uint64_t{selected.size()},
+      [block = document.SharedBlock(), selected](CopyText& out, const JobProgress& progress) {
+        // block holds the selected bytes while the copy reads them
+        for (std::size_t done = 0; done < selected.size();) {
+          const std::size_t piece = std::min(kCopyStep, selected.size() - done);
+          out.Append(HexPairsText(selected.subspan(done, piece)));
+          done += piece;
+          if (!progress(done, selected.size())) return;
+        }
+      });
 }
 
 void TFrmHex::MenuItemOffsetClick() { frmEdit_->ShowForMode(EditDialogMode::JumpToOffset); }
@@ -175,7 +178,7 @@ void TFrmHex::MnubothClick() { ShowStrings(StringsKind::Both); }
 void TFrmHex::ShowStrings(StringsKind kind) {
   const HexDocument& document = hexEditor_->Document();
   if (document.Block() == nullptr) return;
-  frmStrings_->ShowStrings(*document.Block(), document.Bytes(), kind);
+  frmStrings_->ShowStrings(document.SharedBlock(), document.Bytes(), kind);
 }
 
 }  // namespace zentara

@@ -6,11 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 #include "app/services/clipboard_copy.h"
 #include "app/services/dialogs.h"
 #include "app/services/handler_boundary.h"
-#include "app/services/work_with_progress.h"
+#include "app/services/job_progress.h"
 #include "app/strings_window/strings_view.h"
 
 namespace zentara {
@@ -57,11 +58,14 @@ TFrmStrings::~TFrmStrings() = default;
 
 bool TFrmStrings::Scanning() const { return scan_ && !scan_->Finished(); }
 
-void TFrmStrings::ShowStrings(const ByteBlock& block, std::span<const std::uint8_t> bytes,
-                              StringsKind kind, std::chrono::milliseconds quietTime) {
-  listing_ = StringsListing(bytes);
+void TFrmStrings::ShowStrings(std::shared_ptr<const ByteBlock> block,
+                              std::span<const std::uint8_t> bytes, StringsKind kind,
+                              std::chrono::milliseconds quietTime) {
+  quietTime_ = quietTime;
+  listing_ = StringsListing(bytes, block);
   memoStrings_->SetListing(&listing_);
-  scan_ = std::make_unique<StringsScan>(block, bytes, kind);
+  inbox_ = std::make_shared<StringsInbox>();
+  scan_ = StartStringsScan(std::move(block), bytes, kind, inbox_);
   // A short scan is done before the window opens, and the window shows all its lines at once.
   scan_->WaitFor(quietTime);
   FollowScan();
@@ -80,7 +84,7 @@ void TFrmStrings::ShowStrings(const ByteBlock& block, std::span<const std::uint8
 
 void TFrmStrings::FollowScan() {
   const bool ended = scan_->Finished();  // before the last look, so that no line is left behind
-  if (scan_->TakeLines(listing_)) memoStrings_->LinesAdded();
+  if (inbox_->MoveInto(listing_)) memoStrings_->LinesAdded();
   progressBar_->setValue(ProgressStep(scan_->Done(), scan_->Total()));
   if (!ended) return;
   scanTimer_.stop();
@@ -96,12 +100,13 @@ void TFrmStrings::EndScan() {
   if (scan_) {
     scan_->Cancel();
     try {
-      scan_->Wait();
+      scan_->Take();
     } catch (...) {
       error = std::current_exception();
     }
   }
   scan_.reset();
+  inbox_.reset();
   memoStrings_->SetListing(nullptr);
   listing_ = StringsListing();
   if (error) std::rethrow_exception(error);
@@ -109,20 +114,23 @@ void TFrmStrings::EndScan() {
 
 void TFrmStrings::CopyLines(std::uint64_t first, std::uint64_t count) {
   const std::uint64_t characters = listing_.CopySize(first, count);
-  CopyToClipboard(dialogs_, this, characters, [&](CopyText& out, const ScanProgress& progress) {
+  // The scan goes on adding lines while the copy runs; the copy reads the lines held now.
+  const auto write = [listing = listing_.Snapshot(), first, count, characters](
+                         CopyText& out, const JobProgress& progress) {
     // Lines go in pieces, so that even a line of gigabytes reports its progress.
     std::uint64_t nextReport = kCopyStep;
-    listing_.Visit(first, count, [&](const StringsLine& line) {
+    listing.Visit(first, count, [&](const StringsLine& line) {
       if (out.Written() != 0) out.Append("\n");
       for (std::uint64_t from = 0; from < line.Length; from += kCopyStep) {
-        out.Append(listing_.Text(line, from, kCopyStep));
+        out.Append(listing.Text(line, from, kCopyStep));
         if (out.Written() < nextReport) continue;
         nextReport = out.Written() + kCopyStep;
         if (!progress(out.Written(), characters)) return false;
       }
       return true;
     });
-  });
+  };
+  CopyToClipboard(dialogs_, this, characters, write, quietTime_);
 }
 
 }  // namespace zentara

@@ -7,10 +7,11 @@
 #include <memory>
 #include <span>
 
-#include "app/services/work_with_progress.h"
-#include "app/strings_window/strings_scan.h"
+#include "app/services/job_progress.h"
 #include "hexview/strings_listing.h"
+#include "hexview/strings_scan.h"
 #include "image/byte_block.h"
+#include "jobs/job.h"
 
 class QLabel;
 class QProgressBar;
@@ -30,13 +31,13 @@ class TFrmStrings final : public QDialog {
   explicit TFrmStrings(Dialogs& dialogs, QWidget* parent = nullptr);
   ~TFrmStrings() override;
 
-  // Lists the strings of the bytes, which the block holds: the passes run on a worker thread
-  // while the window is shown modally, and the lines show as the scan finds them. A scan that
-  // outlasts quietTime shows its progress with a Cancel button, which stops it and keeps the lines
-  // found; a shorter one shows all its lines at once. Closing the window ends the scan and
-  // empties the window.
-  void ShowStrings(const ByteBlock& block, std::span<const std::uint8_t> bytes, StringsKind kind,
-                   std::chrono::milliseconds quietTime = kQuietWorkTime);
+  // Lists the strings of the bytes, which the block holds: the passes run as a job while the
+  // window is shown modally, and the lines show as the scan finds them. A scan that outlasts
+  // quietTime shows its progress with a Cancel button, which stops it and keeps the lines found;
+  // a shorter one shows all its lines at once. A copy of lines is a job with the same quiet time.
+  // Closing the window ends the scan and empties the window.
+  void ShowStrings(std::shared_ptr<const ByteBlock> block, std::span<const std::uint8_t> bytes,
+                   StringsKind kind, std::chrono::milliseconds quietTime = kQuietWorkTime);
 
  private:
   // True while a scan is still finding lines.
@@ -53,8 +54,10 @@ class TFrmStrings final : public QDialog {
   QProgressBar* progressBar_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QTimer scanTimer_;
+  std::chrono::milliseconds quietTime_ = kQuietWorkTime;
   StringsListing listing_;
-  std::unique_ptr<StringsScan> scan_;
+  std::shared_ptr<StringsInbox> inbox_;
+  std::unique_ptr<Job<>> scan_;
 };
 
 }  // namespace zentara
