@@ -1,11 +1,13 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/gated_block.h"
 #include "app/go_to_find/frm_edit.h"
 #include "app/gui_fixture.h"
 #include "app/hex_window/frm_hex.h"
@@ -23,8 +25,9 @@ UserMessage ErrorReport(const char* text) {
 
 // The hex view holding a block, with the go-to and find dialog and the strings window.
 struct ToolsGui : GuiFixture {
-  explicit ToolsGui(std::vector<std::uint8_t> block) {
-    Hex().ShowBytesInHexView(BlockOf(std::move(block)));
+  explicit ToolsGui(std::vector<std::uint8_t> block) : ToolsGui(BlockOf(std::move(block))) {}
+  explicit ToolsGui(std::unique_ptr<ByteBlock> block) {
+    Hex().ShowBytesInHexView(std::move(block));
     Dialogs.ModalWindows.clear();
   }
 
@@ -149,6 +152,65 @@ class HexFindStringsTest : public QObject {
         QCOMPARE(gui.Dialogs.Messages(), std::vector<UserMessage>{PlainMessage(c.Message)});
         QVERIFY(!gui.Document().HasSelection());
       }
+    }
+  }
+
+  // A search that outlasts the quiet time shows its progress and ends as it would have without;
+  // Cancel there leaves the cursor where it was and says nothing, in the dialog and in Find Next.
+  void ALongFindShowsItsProgressAndCancelChangesNothing() {
+    // Two pieces of a search, which waits at the gate after the first.
+    constexpr std::size_t kSize = (std::size_t{16} << 20) + 8;
+    constexpr std::uint64_t kCursor = 5;
+    struct Case {
+      const char* Name;
+      bool FindNext;
+      bool Cancel;
+      QString Text;
+      std::optional<std::uint64_t> Found;
+      const char* Message;
+    };
+    const std::vector<Case> cases = {
+        {"found", false, false, QStringLiteral("zq"), kSize - 3, nullptr},
+        {"absent", false, false, QStringLiteral("qz"), {}, "String Not Found."},
+        {"found by Find Next", true, false, QStringLiteral("zq"), kSize - 3, nullptr},
+        {"cancelled", false, true, QStringLiteral("zq"), {}, nullptr},
+        {"cancelled Find Next", true, true, QStringLiteral("zq"), {}, nullptr},
+    };
+    for (const Case& c : cases) {
+      std::vector<std::uint8_t> bytes(kSize, 'a');
+      bytes[kSize - 3] = 'z';
+      bytes[kSize - 2] = 'q';
+      auto block = std::make_unique<GatedBlock>(std::move(bytes));
+      GatedBlock& gate = *block;
+      ToolsGui gui(std::move(block));
+      gui.Document().SetSelStart(kCursor);
+      QString shown;
+      const auto watch = WhenProgressShows([&](QProgressDialog& progress) {
+        shown = progress.windowTitle() + '|' + progress.labelText();
+        if (c.Cancel) progress.findChild<QPushButton*>()->click();
+        gate.Open();
+      });
+      bool closed = false;
+      if (c.FindNext) {
+        gui.In<QLineEdit>(gui.Edit(), "Edit1").setText(c.Text);
+        gui.In<QRadioButton>(gui.Edit(), "RadioButtonTextS").setChecked(true);
+        gui.TriggerHex("MenuItemNext");
+      } else {
+        closed = gui.RunDialog("MenuItemFind", c.Text, "RadioButtonTextS");
+      }
+      QCOMPARE(shown, QStringLiteral("Find|Searching..."));
+      if (c.Found) {
+        QCOMPARE(gui.SelectionStart(), *c.Found);
+        QCOMPARE(gui.Document().GetSelCount(), std::uint64_t{2});
+      } else {
+        QVERIFY(!gui.Document().HasSelection());
+        QCOMPARE(gui.Document().GetCursorPos(), kCursor);
+      }
+      QCOMPARE(closed, c.Found && !c.FindNext);
+      const std::vector<UserMessage> expected =
+          c.Message ? std::vector<UserMessage>{PlainMessage(c.Message)}
+                    : std::vector<UserMessage>{};
+      QCOMPARE(gui.Dialogs.Messages(), expected);
     }
   }
 

@@ -6,10 +6,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <utility>
+#include <variant>
 
 #include "app/hex_window/hex_editor.h"
 #include "app/services/dialogs.h"
 #include "app/services/handler_boundary.h"
+#include "app/services/job_progress.h"
+#include "jobs/job.h"
 
 namespace zentara {
 namespace {
@@ -95,13 +99,39 @@ SearchKind TFrmEdit::CheckedSearchKind() const {
 }
 
 void TFrmEdit::ButOkClick() {
-  if (const std::optional<UserMessage> message =
-          RunEditDialog(hexEditor_.Document(), editDialogMode_, edit1_->text().toStdString(),
-                        CheckedSearchKind(), searchState_, SystemSearchCodePages())) {
+  HexDocument& document = hexEditor_.Document();
+  const std::string text = edit1_->text().toStdString();
+  std::optional<UserMessage> message;
+  if (editDialogMode_ == EditDialogMode::Search) {
+    std::variant<HexSearch, UserMessage> prepared =
+        PrepareSearch(document, text, CheckedSearchKind(), searchState_, SystemSearchCodePages());
+    if (const HexSearch* search = std::get_if<HexSearch>(&prepared)) {
+      const std::optional<std::int64_t> found = FindWithProgress(*search);
+      if (!found) return;  // cancelled: the cursor stays where it was and nothing is said
+      message = ShowSearchResult(document, searchState_, *search, *found);
+    } else {
+      message = std::get<UserMessage>(std::move(prepared));
+    }
+  } else {
+    message = RunEditDialog(document, editDialogMode_, text, CheckedSearchKind(), searchState_,
+                            SystemSearchCodePages());
+  }
+  if (message) {
     dialogs_.ShowMessage(MessageOwner(), *message);
     return;  // the dialog stays open so that the text can be corrected
   }
   accept();
+}
+
+std::optional<std::int64_t> TFrmEdit::FindWithProgress(const HexSearch& search) {
+  Job<std::optional<std::int64_t>> find(
+      [search](const JobProgress& progress) { return FindMatch(search, progress); });
+  const bool finished = WaitWithProgress(
+      MessageOwner(), QString::fromLatin1(EditDialogSetupFor(editDialogMode_).Caption),
+      QStringLiteral("Searching..."), find);
+  std::optional<std::int64_t> found = find.Take();
+  if (!finished) return std::nullopt;
+  return found;
 }
 
 void TFrmEdit::ButCloseClick() { close(); }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
+#include <optional>
 
 #include "hexview/go_to_find.h"
 
@@ -33,6 +35,9 @@ class TFrmEdit final : public QDialog {
 
  private:
   SearchKind CheckedSearchKind() const;
+  // The looking of a search, as a job that shows its progress once it outlasts the quiet time: the
+  // match or -1, nothing when the user cancelled.
+  std::optional<std::int64_t> FindWithProgress(const HexSearch& search);
   // Message boxes belong to the dialog while it is shown, else to the hex view window.
   QWidget* MessageOwner();
 
