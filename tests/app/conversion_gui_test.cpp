@@ -58,6 +58,28 @@ QLineEdit& SectionBox(GuiFixture& gui, int section, int box) {
   return *gui.View->Section(section).Boxes[box];
 }
 
+// Puts the user on pages that do not hold the box, with the focus on the main page control.
+void LookAway(GuiFixture& gui, const QWidget& box) {
+  for (QTabWidget* tabs : gui.View->findChildren<QTabWidget*>()) {
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->isTabVisible(i) && !tabs->widget(i)->isAncestorOf(&box)) {
+        tabs->setCurrentIndex(i);
+        break;
+      }
+    }
+  }
+  gui.PageControl("PageControl1").setFocus();
+  QVERIFY(!box.isVisible());
+}
+
+// A message that names no field leaves the user at the box it is about: in sight, with the focus
+// and its text selected.
+void CheckPointedOut(const QLineEdit& box) {
+  QVERIFY(box.isVisible());
+  QCOMPARE(box.window()->focusWidget(), &box);
+  QCOMPARE(box.selectedText(), box.text());
+}
+
 class ConversionGuiTest : public QObject {
   Q_OBJECT
 
@@ -156,11 +178,13 @@ class ConversionGuiTest : public QObject {
     if (!hexMode) gui.Trigger("MnuHexView");
     QLineEdit& box = inSection ? SectionBox(gui, 1, 4) : gui.Edit("EdCheckSum");
     box.setText(text);
+    LookAway(gui, box);
     const auto before = AllTexts(gui);
     gui.Trigger("MnuHexView");
     QCOMPARE(gui.Dialogs.Messages(), std::vector<UserMessage>{PlainMessage(message.toStdString())});
     QCOMPARE(AllTexts(gui), before);
     QCOMPARE(gui.Action("MnuHexView").isChecked(), hexMode);
+    CheckPointedOut(box);
   }
 
   void AValueBeyondEveryParseRangeRefusesThePassWhole() {
@@ -168,6 +192,7 @@ class ConversionGuiTest : public QObject {
     gui.OpenBytes(SampleImage());
     gui.Trigger("MnuHexView");
     gui.Edit("EdStackRes").setText(QStringLiteral("99999999999999999999"));
+    LookAway(gui, gui.Edit("EdStackRes"));
     const auto before = AllTexts(gui);
     gui.Trigger("MnuHexView");
     QCOMPARE(gui.Dialogs.Messages(),
@@ -175,6 +200,7 @@ class ConversionGuiTest : public QObject {
                                         "Zentara", MessageIcon::Error, MessageButtons::Ok}}));
     QCOMPARE(AllTexts(gui), before);
     QVERIFY(!gui.Action("MnuHexView").isChecked());
+    CheckPointedOut(gui.Edit("EdStackRes"));
   }
 
   // In a PE32 image the box holds a 32-bit value: the way back from hexadecimal is signed.
@@ -288,8 +314,10 @@ class ConversionGuiTest : public QObject {
     QCOMPARE(AllTexts(gui), before);
     QVERIFY(gui.Action("MnuHexView").isChecked());
     SectionBox(gui, 0, 0).setText(QStringLiteral("xyz"));
+    LookAway(gui, SectionBox(gui, 0, 0));
     QVERIFY(!gui.View->ConvertCheck());
     QCOMPARE(gui.Dialogs.Messages(), std::vector<UserMessage>{PlainMessage("Invalid Hex value.")});
+    CheckPointedOut(SectionBox(gui, 0, 0));
   }
 };
 

@@ -36,10 +36,16 @@ FieldConversion::Targets FieldConversion::Gather() const {
   return targets;
 }
 
-std::optional<UserMessage> FieldConversion::Convert() {
+std::optional<FieldRefusal> FieldConversion::Refusal(const Targets& targets,
+                                                     ConversionResult& result) {
+  if (result.Passed()) return std::nullopt;
+  return FieldRefusal{std::move(*result.Refusal), targets.Widgets[result.FailedField.value_or(0)]};
+}
+
+std::optional<FieldRefusal> FieldConversion::Convert() {
   const Targets targets = Gather();
   ConversionResult result = ConvertFields(targets.Fields, HexMode(), /*checkOnly=*/false);
-  if (!result.Passed()) return std::move(result.Refusal);
+  if (!result.Passed()) return Refusal(targets, result);
   for (std::size_t n = 0; n < targets.Widgets.size(); ++n) {
     QWidget& target = *targets.Widgets[n];
     const QString text = QString::fromStdString(result.NewTexts[n]);
@@ -55,10 +61,10 @@ std::optional<UserMessage> FieldConversion::Convert() {
   return std::nullopt;
 }
 
-std::optional<UserMessage> FieldConversion::Check() const {
-  ConversionResult result = ConvertFields(Gather().Fields, HexMode(), /*checkOnly=*/true);
-  if (result.Passed()) return std::nullopt;
-  return std::move(result.Refusal);
+std::optional<FieldRefusal> FieldConversion::Check() const {
+  const Targets targets = Gather();
+  ConversionResult result = ConvertFields(targets.Fields, HexMode(), /*checkOnly=*/true);
+  return Refusal(targets, result);
 }
 
 }  // namespace zentara

@@ -9,6 +9,12 @@
 
 namespace zentara {
 
+// Why a pass was refused, and the box whose text refused it (the message names no box).
+struct FieldRefusal {
+  UserMessage Message;
+  QWidget* Field;
+};
+
 class FieldReactions;
 class FieldWidgets;
 class SectionPage;
@@ -26,10 +32,10 @@ class FieldConversion {
 
   // Rewrites every box in the other base and moves the check mark; the refusal of the first box
   // that does not parse, with nothing rewritten.
-  std::optional<UserMessage> Convert();
+  std::optional<FieldRefusal> Convert();
   // Validates every box under the current base and rewrites nothing; the refusal of the first
   // invalid one.
-  std::optional<UserMessage> Check() const;
+  std::optional<FieldRefusal> Check() const;
 
  private:
   // Every box a pass reads and rewrites, in conversion order, with its text and class.
@@ -38,6 +44,7 @@ class FieldConversion {
     std::vector<ConversionField> Fields;
   };
   Targets Gather() const;
+  static std::optional<FieldRefusal> Refusal(const Targets& targets, ConversionResult& result);
 
   FieldWidgets& fields_;
   const std::vector<SectionPage*>& sections_;

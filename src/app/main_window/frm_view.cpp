@@ -20,6 +20,7 @@
 #include "app/main_window/section_pages.h"
 #include "app/services/dialogs.h"
 #include "app/widgets/app_icon.h"
+#include "app/widgets/field_focus.h"
 #include "fields/save_plan.h"
 #include "hexview/hex_block.h"
 #include "image/open_file.h"
@@ -282,12 +283,18 @@ void TFrmView::SetTabsShown(bool mz, bool pe) {
 }
 
 void TFrmView::MnuHexViewClick() {
-  if (auto refusal = conversion_->Convert()) dialogs_.ShowMessage(this, *refusal);
+  if (const auto refusal = conversion_->Convert()) {
+    dialogs_.ShowMessage(this, refusal->Message);
+    PointOutField(*refusal->Field);
+  }
 }
 
 bool TFrmView::ConvertCheck() {
-  const std::optional<UserMessage> refusal = conversion_->Check();
-  if (refusal) dialogs_.ShowMessage(this, *refusal);
+  const std::optional<FieldRefusal> refusal = conversion_->Check();
+  if (refusal) {
+    dialogs_.ShowMessage(this, refusal->Message);
+    PointOutField(*refusal->Field);
+  }
   return !refusal;
 }
 
