@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QTest>
@@ -187,6 +188,29 @@ class SaveGuiTest : public QObject {
     expected[22] = 0x02;
     expected[23] = 0x01;
     QVERIFY(ReadBack(gui, path) == expected);
+  }
+
+  // A section check box disabled because its header is cut short is grey, as every disabled
+  // control: drawn unlike an enabled box of the same caption and tick.
+  void DisabledSectionCheckBoxesLookDisabled() {
+    GuiFixture gui;
+    gui.Dialogs.Answers = {DialogAnswer::Yes};  // go on loading whatever the rules say
+    PeBuilder pe = Pe32Plus().AddLaidOutSection(".data", 0x200, 0x200);
+    gui.OpenBytes(pe.FileSize(pe.SectionHeaderPosition(1) + 20).Build());
+    QCOMPARE(gui.Sections().count(), 2);
+    const auto& enabled = gui.View->Section(0).Flags;
+    const auto& disabled = gui.View->Section(1).Flags;
+    const QPalette& program = QApplication::palette();
+    std::size_t compared = 0;
+    for (std::size_t k = 0; k < disabled.size(); ++k) {
+      QVERIFY(enabled[k]->isEnabled() && !disabled[k]->isEnabled());
+      QCOMPARE(disabled[k]->palette().color(QPalette::Disabled, QPalette::WindowText),
+               program.color(QPalette::Disabled, QPalette::WindowText));
+      if (enabled[k]->isChecked() != disabled[k]->isChecked()) continue;
+      QVERIFY(enabled[k]->grab().toImage() != disabled[k]->grab().toImage());
+      ++compared;
+    }
+    QVERIFY(compared > 0);
   }
 
   // What Save would not write cannot be edited, and says why; Save then never reports an edit

@@ -14,9 +14,12 @@ const QColor kDisabledTextColor{0x8C, 0x92, 0x9B};
 }  // namespace
 
 void SetTextColor(QWidget& widget, const QColor& color) {
+  // The disabled group keeps the program's grey, so that a disabled control looks disabled.
   QPalette palette = widget.palette();
-  palette.setColor(QPalette::WindowText, color);
-  palette.setColor(QPalette::Text, color);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::WindowText, color);
+    palette.setColor(group, QPalette::Text, color);
+  }
   widget.setPalette(palette);
 }
 

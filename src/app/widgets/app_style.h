@@ -14,6 +14,7 @@ inline const QColor kFlagColor{0x80, 0x00, 0x00};     // section check boxes
 inline const QColor kActiveTabColor{0x00, 0x80, 0x00};
 inline const QColor kValueColor{0x00, 0x00, 0x00};  // numbers, the file offset and size labels
 
+// The widget's text colour while it is enabled; disabled, it is grey as every disabled control.
 void SetTextColor(QWidget& widget, const QColor& color);
 // Numbers line up in a fixed-pitch font.
 QFont NumberFont();
