@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   view->SetPendingCommandLineFile(
       zentara::PendingCommandLineFile(application.arguments(), line.FileArgument));
   view->show();
+  // The keyboard goes to the window from the start, also where no window manager hands it over.
+  view->activateWindow();
   application.exec();
   return 0;
 }

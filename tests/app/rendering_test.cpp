@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QImage>
 #include <QMenu>
@@ -6,9 +8,12 @@
 #include <QTreeView>
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "app/gui_fixture.h"
 #include "app/widgets/app_style.h"
+#include "app/widgets/character_cell.h"
+#include "hexview/hex_document.h"
 #include "support/pe_builder.h"
 
 namespace zentara::testing {
@@ -57,6 +62,22 @@ class RenderingTest : public QObject {
 
  private slots:
   void initTestCase() { ApplyApplicationStyle(); }
+
+  // The hex view and the strings list place characters by a cell width, so every character they
+  // draw (every byte's character and every hexadecimal digit) must have that one width.
+  void EveryCharacterTheViewsDrawHasTheCellWidth() {
+    const CharacterCell cell = FixedPitchCell();
+    QVERIFY(QFontInfo(cell.Font).fixedPitch());
+    const QFontMetricsF metrics(cell.Font);
+    for (int byte = 0; byte < 256; ++byte) {
+      const QChar shown = QLatin1Char(HexViewCharacter(static_cast<std::uint8_t>(byte)));
+      QCOMPARE(metrics.horizontalAdvance(shown), cell.Width);
+    }
+    for (const char digit : std::string_view("0123456789ABCDEF")) {
+      QCOMPARE(metrics.horizontalAdvance(QLatin1Char(digit)), cell.Width);
+    }
+    QCOMPARE(QFontInfo(NumberFont()).fixedPitch(), true);
+  }
 
   // A disabled menu item is drawn lighter than an enabled one.
   void DisabledMenuItemsLookDisabled() {

@@ -1,8 +1,11 @@
 #include "app/services/dialogs.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include "app/services/file_dialog_traces.h"
 
 namespace zentara {
 namespace {
@@ -48,6 +51,13 @@ DialogAnswer FromQtButton(int button) {
   }
 }
 
+// Once a box closes, the window that opened it takes the keyboard back, with or without a window
+// manager to hand it over.
+void ReturnKeyboardTo(QWidget* owner) {
+  if (owner == nullptr) return;
+  owner->window()->activateWindow();
+}
+
 }  // namespace
 
 DialogAnswer QtDialogs::ShowMessage(QWidget* owner, const UserMessage& message) {
@@ -55,15 +65,26 @@ DialogAnswer QtDialogs::ShowMessage(QWidget* owner, const UserMessage& message) 
                   QString::fromStdString(message.Text), ToQtButtons(message.Buttons), owner);
   // Texts from the program are plain; a path or a number must never be read as markup.
   box.setTextFormat(Qt::PlainText);
-  return FromQtButton(box.exec());
+  const DialogAnswer answer = FromQtButton(box.exec());
+  ReturnKeyboardTo(owner);
+  return answer;
 }
 
 std::optional<QString> QtDialogs::ChooseFileToOpen(QWidget* owner, const QString& fileName) {
-  const QString chosen = QFileDialog::getOpenFileName(owner, QString(), fileName);
+  QString chosen;
+  {
+    const FileDialogTraces traces;
+    chosen = QFileDialog::getOpenFileName(owner, QString(), fileName);
+  }
+  ReturnKeyboardTo(owner);
   if (chosen.isEmpty()) return std::nullopt;
-  return chosen;
+  // The dialog answers with forward slashes; the program shows paths as the system writes them.
+  return QDir::toNativeSeparators(chosen);
 }
 
-void QtDialogs::ShowModal(QDialog& window) { window.exec(); }
+void QtDialogs::ShowModal(QDialog& window) {
+  window.exec();
+  ReturnKeyboardTo(window.parentWidget());
+}
 
 }  // namespace zentara

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QWidget>
@@ -23,11 +24,22 @@ void SetTextColor(QWidget& widget, const QColor& color) {
   widget.setPalette(palette);
 }
 
-QFont NumberFont() {
+QFont FixedPitchFont() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  // The system's answer may be a family that is not there (Courier New on a bare Windows or under
+  // Wine), and what stands in for it need not be fixed pitch: check what was matched.
+  if (QFontInfo(font).fixedPitch()) return font;
+  for (const QString& family : QFontDatabase::families()) {
+    if (!QFontDatabase::isFixedPitch(family) || !QFontDatabase::isSmoothlyScalable(family)) continue;
+    font.setFamily(family);
+    if (QFontInfo(font).fixedPitch()) return font;
+  }
   return font;
 }
+
+QFont NumberFont() { return FixedPitchFont(); }
 
 QFont SectionPageFont() {
   QFont font(QStringLiteral("Times New Roman"), 8);

@@ -16,6 +16,9 @@ inline const QColor kValueColor{0x00, 0x00, 0x00};  // numbers, the file offset 
 
 // The widget's text colour while it is enabled; disabled, it is grey as every disabled control.
 void SetTextColor(QWidget& widget, const QColor& color);
+// A font whose characters all have one width wherever the program runs: the system's fixed font
+// when what it matches is fixed pitch, else the first installed fixed-pitch family.
+QFont FixedPitchFont();
 // Numbers line up in a fixed-pitch font.
 QFont NumberFont();
 // The face of the section pages' labels and check boxes.
