@@ -1,5 +1,10 @@
 #include <QApplication>
 #include <QDialog>
+#include <QUrl>
+#include <QMimeData>
+#include <QLineEdit>
+#include <QDropEvent>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QPushButton>
@@ -332,6 +337,47 @@ class OpenFlowTest : public QObject {
     QtDialogs dialogs;
     QCOMPARE(dialogs.ChooseFileToOpen(nullptr, QString()), std::nullopt);
     QCOMPARE(store(), before);
+  }
+
+  // A file dropped anywhere on the window opens as Open opens it; anything else is left alone.
+  void AFileDroppedOnTheWindowOpensAsOpenOpensIt() {
+    GuiFixture gui;
+    const QString first = gui.WriteFile(ValidPe32().Build(), QStringLiteral("first.exe"));
+    const QString second = gui.WriteFile(ValidPe32().Build(), QStringLiteral("second.exe"));
+    QWidget* target = gui.View->findChild<QLineEdit*>();
+    QVERIFY(target);
+    const auto drop = [&](const QList<QUrl>& urls) {
+      QMimeData data;
+      data.setUrls(urls);
+      data.setText(QStringLiteral("text a line edit would take"));
+      const QPoint at(2, 2);
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &enter);
+      QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &dropped);
+      QCoreApplication::processEvents();
+      return enter.isAccepted() && dropped.isAccepted();
+    };
+
+    QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/a.exe"))}) || gui.FileStream() == nullptr);
+    QCOMPARE(gui.FileStream(), nullptr);
+
+    QVERIFY(drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+    QTRY_VERIFY(gui.FileStream() != nullptr);
+    QCOMPARE(gui.View->windowTitle(),
+             QStringLiteral("Zentara  -  [") + QDir::toNativeSeparators(first) + QStringLiteral("]"));
+    // One file at a time: while one is open, a drop is refused as Open is.
+    QVERIFY(!drop({QUrl::fromLocalFile(second)}));
+    QCOMPARE(gui.View->windowTitle(),
+             QStringLiteral("Zentara  -  [") + QDir::toNativeSeparators(first) + QStringLiteral("]"));
+    QVERIFY(gui.Dialogs.Shown.empty());
+
+    // A file that cannot be opened gives Open's own message.
+    gui.Trigger("MnuCloseFile");
+    const QString missing = QDir::toNativeSeparators(first + QStringLiteral(".missing"));
+    QVERIFY(drop({QUrl::fromLocalFile(missing)}));
+    QTRY_COMPARE(gui.Dialogs.Shown.size(), std::size_t{1});
+    QCOMPARE(gui.Dialogs.Shown[0].Message.Text, "Can't open file " + missing.toStdString());
   }
 
   void ExitAsksFirst() {

@@ -15,6 +15,7 @@
 #include "app/about/frm_about.h"
 #include "app/hex_window/frm_hex.h"
 #include "app/main_window/field_edit.h"
+#include "app/main_window/file_drop.h"
 #include "app/main_window/flag_check_box.h"
 #include "app/main_window/mouse_down_tab_widget.h"
 #include "app/main_window/section_pages.h"
@@ -80,6 +81,9 @@ TFrmView::TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidg
   lists_ = new DirectoryLists(directory_, *pageControlOption_, *actions_.MnuShowExportGrid, file_,
                               HandlerRunner(dialogs_, this), this);
   ConnectHandlers();
+  new FileDrop(
+      *this, [this] { return actions_.MnuOpen->isEnabled(); },
+      [this](const QString& path) { Guarded([&] { OpenFileAt(path); }); });
   resize(kMainWindowSize);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -207,6 +211,10 @@ void TFrmView::MnuOpenClick() {
     if (!chosen) return;
     path = *chosen;
   }
+  OpenFileAt(path);
+}
+
+void TFrmView::OpenFileAt(const QString& path) {
   openDialogFileName_ = path;
 
   ResetDirectoryBoxes();

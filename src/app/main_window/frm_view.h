@@ -97,6 +97,9 @@ class TFrmView final : public QMainWindow {
   // The GUI tests read the open file and the loaded image, which no control shows.
   friend class testing::GuiFixture;
 
+  // Opens the file at path as Open does once it has the path: a dropped file comes here too.
+  void OpenFileAt(const QString& path);
+
   // Runs a handler inside the application's error report.
   template <typename Handler>
   void Guarded(Handler&& handler);
