@@ -36,6 +36,15 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
                       .Imports(0x2400, {{"KERNEL32.dll", {{std::nullopt, 1, "ExitProcess"}, {7, 0, ""}}},
                                         {"USER32.dll", {{std::nullopt, 2, "MessageBoxA"}}, false}})
                       .Build());
+  // A debug directory with a CodeView record and the extended DLL characteristics.
+  const std::vector<std::uint8_t> codeView = {'R', 'S', 'D', 'S', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                              12, 13, 14, 15, 16, 1, 0, 0, 0, 'a', '.', 'p', 'd',
+                                              'b', 0};
+  files.push_back(PeBuilder::Pe32()
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .AddLaidOutSection(".rdata", 0x400, 0x400)
+                      .DebugDirectory(0x2000, {{2, codeView}, {20, {1, 0, 0, 0}}, {13, {0}}})
+                      .Build());
   return files;
 }
 

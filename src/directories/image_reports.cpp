@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "directories/debug_directory.h"
 #include "directories/file_hashes.h"
 #include "directories/overlay.h"
 #include "directories/resources/resource_report.h"
@@ -12,6 +13,7 @@ namespace zentara {
 std::span<const ImageReport> ImageReports() {
   static const std::array reports{
       ImageReport{"resources", DescribeResources},
+      ImageReport{"debug", DescribeDebugDirectory},
       ImageReport{"rich_header", DescribeRichHeader},
       ImageReport{"overlay", DescribeOverlay},
       ImageReport{"hashes", DescribeHashes},

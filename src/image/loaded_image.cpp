@@ -55,13 +55,19 @@ DataDirectoryEntry LoadedImage::ShownDirectory(std::size_t index) const {
   return Directory(index);
 }
 
+std::optional<std::size_t> SectionHolding(const std::vector<SectionSpan>& spans,
+                                          std::uint64_t rva) {
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (spans[i].Holds(rva)) return i;
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 const SectionSpan* SpanHolding(const std::vector<SectionSpan>& spans, std::uint32_t rva) {
-  for (const SectionSpan& span : spans) {
-    if (span.Holds(rva)) return &span;
-  }
-  return nullptr;
+  const std::optional<std::size_t> index = SectionHolding(spans, rva);
+  return index ? &spans[*index] : nullptr;
 }
 
 }  // namespace

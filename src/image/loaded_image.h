@@ -103,8 +103,12 @@ struct LoadedImage {
   DataDirectoryEntry ShownDirectory(std::size_t index) const;
 };
 
-// The first span in table order with VirtualAddress <= rva < VirtualAddress + VirtualSize
-// (32-bit compares, the sum wraps); the offset is rva - VirtualAddress + RawPointer, without wrap.
+// The index of the first span in table order with VirtualAddress <= rva < VirtualAddress +
+// VirtualSize (32-bit compares, the sum wraps): the section that holds rva.
+std::optional<std::size_t> SectionHolding(const std::vector<SectionSpan>& spans, std::uint64_t rva);
+
+// Through the section that holds rva, as SectionHolding finds it: the offset is
+// rva - VirtualAddress + RawPointer, without wrap.
 std::optional<std::uint64_t> RvaToFileOffset(const std::vector<SectionSpan>& spans,
                                              std::uint32_t rva);
 

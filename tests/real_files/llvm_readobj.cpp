@@ -53,4 +53,9 @@ std::vector<std::string> ReadobjValues(std::string_view output, std::string_view
   return values;
 }
 
+std::string InParentheses(const std::string& value) {
+  const std::size_t open = value.rfind('(');
+  return open == std::string::npos ? value : value.substr(open + 1, value.size() - open - 2);
+}
+
 }  // namespace zentara::testing

@@ -21,6 +21,10 @@ std::optional<std::string> LlvmReadobj(const std::filesystem::path& file, std::s
 // The values of every "Key: value" line of its output with this key, in order, trimmed.
 std::vector<std::string> ReadobjValues(std::string_view output, std::string_view key);
 
+// The part of a value that llvm-readobj writes in parentheses: "0x61C87560" of
+// "2021-12-26 14:00:00 (0x61C87560)", "0x2" of "CodeView (0x2)"; the value itself without them.
+std::string InParentheses(const std::string& value);
+
 // Why a test that needs the tool skips.
 inline constexpr const char* kLlvmReadobjMissing =
     "llvm-readobj is not installed (Debian package llvm; scripts/setup.sh installs it)";

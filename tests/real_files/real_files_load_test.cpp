@@ -34,12 +34,6 @@ TEST(RealFiles, EveryFileLoadsAndDumpsAsValidJson) {
   }
 }
 
-// The part of a value that llvm-readobj writes in parentheses, "2021-12-26 14:00:00 (0x61C87560)".
-std::string InParentheses(const std::string& value) {
-  const std::size_t open = value.rfind('(');
-  return open == std::string::npos ? value : value.substr(open + 1, value.size() - open - 2);
-}
-
 TEST(RealFiles, FileHeadersAgreeWithLlvmReadobj) {
   const auto files = testing::RealFiles(RealFileGroup::MicrosoftBuilt);
   if (files.empty()) GTEST_SKIP() << testing::RealFilesMissing(RealFileGroup::MicrosoftBuilt);
@@ -52,7 +46,7 @@ TEST(RealFiles, FileHeadersAgreeWithLlvmReadobj) {
     const LoadedImage image = ReadImage(*file).Image;
     const auto stamps = testing::ReadobjValues(*output, "TimeDateStamp");
     ASSERT_EQ(stamps.size(), 1u);
-    EXPECT_EQ(std::stoull(InParentheses(stamps[0]), nullptr, 16),
+    EXPECT_EQ(std::stoull(testing::InParentheses(stamps[0]), nullptr, 16),
               image.Value(HeaderField::TimeDateStamp));
     EXPECT_EQ(testing::ReadobjValues(*output, "SectionCount"),
               std::vector<std::string>{std::to_string(image.SectionCount)});

@@ -448,6 +448,41 @@ PeBuilder& PeBuilder::Resources(std::uint32_t rva, const std::vector<ResourceSpe
   return *this;
 }
 
+PeBuilder& PeBuilder::DebugDirectory(std::uint32_t rva, const std::vector<DebugEntrySpec>& entries,
+                                     DebugLayout* layout) {
+  // IMAGE_DEBUG_DIRECTORY (28 bytes): Characteristics, TimeDateStamp, MajorVersion,
+  // MinorVersion, Type, SizeOfData, AddressOfRawData, PointerToRawData.
+  DebugLayout at;
+  at.Rva = rva;
+  at.Size = 28 * static_cast<std::uint32_t>(entries.size());
+  std::uint32_t next = rva + at.Size;
+  for (const DebugEntrySpec& entry : entries) {
+    next = AlignUp(next, 4);
+    at.Data.push_back(entry.Data.empty() ? 0 : next);
+    next += static_cast<std::uint32_t>(entry.Data.size());
+  }
+  std::vector<std::uint8_t> bytes(at.Size, 0);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const DebugEntrySpec& entry = entries[i];
+    const std::uint64_t base = 28 * i;
+    Store(bytes, base + 0, 4, entry.Characteristics);
+    Store(bytes, base + 4, 4, entry.TimeDateStamp);
+    Store(bytes, base + 8, 2, entry.MajorVersion);
+    Store(bytes, base + 10, 2, entry.MinorVersion);
+    Store(bytes, base + 12, 4, entry.Type);
+    Store(bytes, base + 16, 4, entry.Data.size());
+    if (!entry.Data.empty()) {
+      Store(bytes, base + 20, 4, at.Data[i]);
+      Store(bytes, base + 24, 4, FileOffsetOf(at.Data[i]));
+      SetBytesAtRva(at.Data[i], entry.Data);
+    }
+  }
+  SetBytesAtRva(rva, std::move(bytes));
+  Directory(6, rva, at.Size);
+  if (layout) *layout = std::move(at);
+  return *this;
+}
+
 PeBuilder& PeBuilder::FileSize(std::uint64_t size) {
   fileSize_ = size;
   return *this;

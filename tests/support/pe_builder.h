@@ -107,6 +107,23 @@ struct ResourceLayout {
   std::vector<std::uint32_t> Data;         // each leaf's data, in order
 };
 
+// One IMAGE_DEBUG_DIRECTORY entry and its data.
+struct DebugEntrySpec {
+  std::uint32_t Type = 0;
+  std::vector<std::uint8_t> Data{};
+  std::uint32_t Characteristics = 0;
+  std::uint32_t TimeDateStamp = 0;
+  std::uint16_t MajorVersion = 0;
+  std::uint16_t MinorVersion = 0;
+};
+
+// Where DebugDirectory put the entries and their data, as RVAs.
+struct DebugLayout {
+  std::uint32_t Rva = 0;
+  std::uint32_t Size = 0;
+  std::vector<std::uint32_t> Data;  // each entry's data, in order
+};
+
 // A block of a version resource: wLength, wValueLength, wType, the key, the value and the
 // children, each part aligned to 4 bytes. A text value is UTF-16 with its NUL, counted in
 // characters.
@@ -173,6 +190,11 @@ class PeBuilder {
   // the order they first appear.
   PeBuilder& Resources(std::uint32_t rva, const std::vector<ResourceSpec>& leaves,
                        ResourceLayout* layout = nullptr);
+  // Lays out a debug directory at `rva` (the entries, then each entry's data at a 4-byte
+  // boundary, AddressOfRawData and PointerToRawData pointing at it) and points data-directory
+  // entry 6 at it.
+  PeBuilder& DebugDirectory(std::uint32_t rva, const std::vector<DebugEntrySpec>& entries,
+                            DebugLayout* layout = nullptr);
   // The file offset of an RVA through the first section added that holds it; the RVA itself
   // when none does.
   std::uint64_t FileOffsetOf(std::uint32_t rva) const;

@@ -6,6 +6,7 @@
 #include "directories/resources/resource_tree.h"
 #include "directories/resources/utf16_text.h"
 #include "directories/resources/version_info.h"
+#include "report/value_names.h"
 
 namespace zentara {
 namespace {
@@ -30,11 +31,6 @@ ReportTable Table(const char* key, const char* label, std::vector<ReportColumn> 
   table.Columns = std::move(columns);
   return table;
 }
-
-struct NamedValue {
-  std::uint32_t Value;
-  const char* Name;
-};
 
 constexpr std::array kFileFlags = std::to_array<NamedValue>({
     {0x01, "VS_FF_DEBUG"},
@@ -92,23 +88,6 @@ constexpr std::array kFontSubtypes = std::to_array<NamedValue>({
     {3, "VFT2_FONT_TRUETYPE"},
 });
 
-template <std::size_t N>
-ReportValue NameOf(const std::array<NamedValue, N>& names, std::uint32_t value) {
-  const auto* found = std::find_if(names.begin(), names.end(),
-                                   [&](const NamedValue& named) { return named.Value == value; });
-  return found == names.end() ? ReportValue::Absent() : ReportValue::Text(found->Name);
-}
-
-ReportValue FlagNames(std::uint32_t flags) {
-  std::string text;
-  for (const NamedValue& flag : kFileFlags) {
-    if ((flags & flag.Value) == 0) continue;
-    if (!text.empty()) text += " | ";
-    text += flag.Name;
-  }
-  return text.empty() ? ReportValue::Absent() : ReportValue::Text(std::move(text));
-}
-
 ReportValue SubtypeName(std::uint32_t type, std::uint32_t subtype) {
   if (type == kFileTypeDriver) return NameOf(kDriverSubtypes, subtype);
   if (type == kFileTypeFont) return NameOf(kFontSubtypes, subtype);
@@ -134,7 +113,7 @@ ReportSection DescribeVersionInfo(std::span<const std::uint8_t> bytes, std::uint
         {"dwStrucVersion", "Structure Version", ReportValue::Hex(fixed.StrucVersion), std::nullopt},
         {"dwFileFlagsMask", "File Flags Mask", ReportValue::Hex(fixed.FileFlagsMask), std::nullopt},
         {"dwFileFlags", "File Flags", ReportValue::Hex(fixed.FileFlags), std::nullopt},
-        {"file_flags", "File Flags Set", FlagNames(fixed.FileFlags), std::nullopt},
+        {"file_flags", "File Flags Set", FlagNames(kFileFlags, fixed.FileFlags), std::nullopt},
         {"dwFileOS", "File OS", ReportValue::Hex(fixed.FileOS), std::nullopt},
         {"file_os", "File OS Name", NameOf(kFileOperatingSystems, fixed.FileOS), std::nullopt},
         {"dwFileType", "File Type", ReportValue::Hex(fixed.FileType), std::nullopt},

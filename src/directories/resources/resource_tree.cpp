@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "directories/directory_extent.h"
 #include "directories/resources/utf16_text.h"
 #include "directories/windowed_reader.h"
 #include "image/little_endian.h"
@@ -152,19 +153,6 @@ class TreeWalk {
   std::array<ResourceId, kResourceLevels> path_{};
 };
 
-// The directory's Size, cut to the raw data of the section that holds the root and to the file.
-std::uint64_t TreeExtent(const LoadedImage& image, std::uint32_t rva, std::uint32_t size,
-                         std::uint64_t fileOffset) {
-  std::uint64_t extent = size;
-  for (const SectionSpan& span : image.SectionSpans) {
-    if (!span.Holds(rva)) continue;
-    const std::uint64_t rawEnd = std::uint64_t{span.RawPointer} + span.RawSize;
-    extent = std::min(extent, rawEnd > fileOffset ? rawEnd - fileOffset : 0);
-    break;
-  }
-  return std::min(extent, image.FileSize > fileOffset ? image.FileSize - fileOffset : 0);
-}
-
 }  // namespace
 
 const char* StandardResourceTypeName(std::uint32_t number) {
@@ -174,21 +162,17 @@ const char* StandardResourceTypeName(std::uint32_t number) {
 }
 
 std::optional<ResourceTree> ReadResourceTree(const LoadedImage& image, const ByteSource& file) {
-  if (image.Sections.empty() ||
-      kResourceDirectory >= image.Value(HeaderField::NumberOfRvaAndSizes)) {
-    return std::nullopt;
-  }
-  const DataDirectoryEntry entry = image.Directory(kResourceDirectory);
-  if (entry.VirtualAddress == 0) return std::nullopt;
+  const std::optional<DirectoryPlace> place = FindDirectory(image, kResourceDirectory);
+  if (!place) return std::nullopt;
 
   ResourceTree tree;
-  tree.Rva = entry.VirtualAddress;
-  tree.FileOffset = RvaToFileOffset(image.SectionSpans, entry.VirtualAddress);
+  tree.Rva = place->Rva;
+  tree.FileOffset = place->FileOffset;
   if (!tree.FileOffset) {
     tree.Stopped = ReportStop{"No section holds the resource directory's address", std::nullopt};
     return tree;
   }
-  tree.Extent = TreeExtent(image, entry.VirtualAddress, entry.Size, *tree.FileOffset);
+  tree.Extent = place->Extent;
   TreeWalk(file, image, tree).Walk(0, 0);
   return tree;
 }

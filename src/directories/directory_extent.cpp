@@ -1,0 +1,34 @@
+#include "directories/directory_extent.h"
+
+#include <algorithm>
+
+namespace zentara {
+
+std::optional<DirectoryPlace> FindDirectory(const LoadedImage& image, std::size_t index) {
+  if (image.Sections.empty() || index >= image.Value(HeaderField::NumberOfRvaAndSizes)) {
+    return std::nullopt;
+  }
+  const DataDirectoryEntry entry = image.Directory(index);
+  if (entry.VirtualAddress == 0) return std::nullopt;
+  DirectoryPlace place;
+  place.Rva = entry.VirtualAddress;
+  place.Size = entry.Size;
+  place.FileOffset = RvaToFileOffset(image.SectionSpans, entry.VirtualAddress);
+  if (place.FileOffset) {
+    place.Extent = ExtentInFile(image, place.Rva, place.Size, *place.FileOffset);
+  }
+  return place;
+}
+
+std::uint64_t ExtentInFile(const LoadedImage& image, std::uint32_t rva, std::uint64_t size,
+                           std::uint64_t fileOffset) {
+  std::uint64_t extent = size;
+  if (const std::optional<std::size_t> section = SectionHolding(image.SectionSpans, rva)) {
+    const SectionSpan& span = image.SectionSpans[*section];
+    const std::uint64_t rawEnd = std::uint64_t{span.RawPointer} + span.RawSize;
+    extent = std::min(extent, rawEnd > fileOffset ? rawEnd - fileOffset : 0);
+  }
+  return std::min(extent, image.FileSize > fileOffset ? image.FileSize - fileOffset : 0);
+}
+
+}  // namespace zentara

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "image/loaded_image.h"
+
+namespace zentara {
+
+// A data directory as the readers of the further parts find it: where its address lies in the
+// file and how far a walk may reach from there.
+struct DirectoryPlace {
+  std::uint32_t Rva = 0;
+  std::uint32_t Size = 0;
+  std::optional<std::uint64_t> FileOffset;  // nothing when no section holds Rva
+  // The bytes from FileOffset that the directory may use: Size, cut as ExtentInFile cuts it.
+  std::uint64_t Extent = 0;
+};
+
+// Data-directory entry `index` when the image has that part: NumberOfRvaAndSizes counts the
+// entry and its address is not zero. Nothing otherwise, and the dump leaves the key out.
+std::optional<DirectoryPlace> FindDirectory(const LoadedImage& image, std::size_t index);
+
+// How many of `size` bytes at fileOffset, where rva maps, the file holds as the raw data of the
+// section that holds rva: size, cut to that section's raw end and to the end of the file.
+std::uint64_t ExtentInFile(const LoadedImage& image, std::uint32_t rva, std::uint64_t size,
+                           std::uint64_t fileOffset);
+
+}  // namespace zentara
