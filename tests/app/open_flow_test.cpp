@@ -17,6 +17,7 @@
 #include "app/gui_fixture.h"
 #include "app/message_printing.h"
 #include "app/start_up.h"
+#include "build_info/version.h"
 #include "command_line/desktop_command_line.h"
 #include "support/pe_builder.h"
 
@@ -405,6 +406,8 @@ class OpenFlowTest : public QObject {
     QCOMPARE(about.minimumSize(), about.maximumSize());
     QCOMPARE(about.findChild<QPushButton*>(QStringLiteral("ButClose"))->text(),
              QStringLiteral("Close"));
+    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("LabelVersion"))->text(),
+             QStringLiteral("Version ") + QString::fromLatin1(kZentaraVersion));
     for (const char* link : {"LinkLabel1", "LinkLabel2", "LinkLabel3"}) {
       QVERIFY(about.findChild<QLabel*>(QString::fromLatin1(link))->openExternalLinks());
     }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/widgets/app_icon.h"
+#include "build_info/version.h"
 
 namespace zentara {
 namespace {
@@ -75,6 +76,11 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
   links->addWidget(heading);
   for (const DownloadLink& link : kLinks) links->addWidget(NewLinkLabel(link, this));
   layout->addLayout(links, 2, 1);
+
+  auto* version = new QLabel(QStringLiteral("Version ") + QString::fromLatin1(kZentaraVersion), this);
+  version->setObjectName(QStringLiteral("LabelVersion"));
+  version->setTextFormat(Qt::PlainText);
+  layout->addWidget(version, 3, 1, Qt::AlignLeft | Qt::AlignBottom);
 
   auto* close = new QPushButton(QStringLiteral("Close"), this);
   close->setObjectName(QStringLiteral("ButClose"));
