@@ -4,13 +4,18 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <map>
 #include <string_view>
 
+#include "app/go_to_find/frm_edit.h"
 #include "app/gui_fixture.h"
+#include "app/services/dialogs.h"
 #include "app/widgets/app_style.h"
 #include "app/widgets/character_cell.h"
 #include "hexview/hex_document.h"
@@ -61,6 +66,38 @@ class RenderingTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The program's own boxes tell the window manager their frame: a title and a close button,
+  // no minimise or maximise; and a message box is wider than its title.
+  void BoxesHaveNoMinimiseOrMaximiseAndFitTheirTitle() {
+    const Qt::WindowFlags resizeButtons =
+        Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    const auto framedAsABox = [&](Qt::WindowFlags flags) {
+      return (flags & Qt::CustomizeWindowHint) && (flags & Qt::WindowCloseButtonHint) &&
+             !(flags & resizeButtons);
+    };
+    GuiFixture gui;
+    QVERIFY(framedAsABox(gui.Secondary<TFrmEdit>().windowFlags()));
+
+    QtDialogs dialogs;
+    const UserMessage message = {"Done.", "A caption much longer than the text under it",
+                                 MessageIcon::Information, MessageButtons::Ok};
+    Qt::WindowFlags flags;
+    int width = 0;
+    int titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      flags = box->windowFlags();
+      width = box->width();
+      titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+      box->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(dialogs.ShowMessage(nullptr, message), DialogAnswer::Ok);
+    QVERIFY(titleWidth > 0);
+    QVERIFY(framedAsABox(flags));
+    QVERIFY2(width > titleWidth, qPrintable(QStringLiteral("%1 <= %2").arg(width).arg(titleWidth)));
+  }
+
   void initTestCase() { ApplyApplicationStyle(); }
 
   // The hex view and the strings list place characters by a cell width, so every character they

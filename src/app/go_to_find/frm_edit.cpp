@@ -39,6 +39,7 @@ QPushButton* NewButton(const char* name, const char* caption, QWidget* parent) {
 TFrmEdit::TFrmEdit(Dialogs& dialogs, HexEditor& hexEditor, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs), hexEditor_(hexEditor) {
   setObjectName(QStringLiteral("TFrmEdit"));
+  UseBoxFrame(*this);
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(10, 8, 10, 8);
   label1_ = new QLabel(this);

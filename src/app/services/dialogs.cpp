@@ -3,12 +3,17 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "app/services/file_dialog_traces.h"
 
 namespace zentara {
 namespace {
+
+// Room for the window frame's icon and close button beside a title.
+constexpr int kTitleBarRoom = 96;
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon) {
   switch (icon) {
@@ -60,11 +65,24 @@ void ReturnKeyboardTo(QWidget* owner) {
 
 }  // namespace
 
+void UseBoxFrame(QWidget& box) {
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowCloseButtonHint);
+}
+
 DialogAnswer QtDialogs::ShowMessage(QWidget* owner, const UserMessage& message) {
-  QMessageBox box(ToQtIcon(message.Icon), QString::fromStdString(message.Caption),
-                  QString::fromStdString(message.Text), ToQtButtons(message.Buttons), owner);
+  const QString caption = QString::fromStdString(message.Caption);
+  QMessageBox box(ToQtIcon(message.Icon), caption, QString::fromStdString(message.Text),
+                  ToQtButtons(message.Buttons), owner);
+  UseBoxFrame(box);
   // Texts from the program are plain; a path or a number must never be read as markup.
   box.setTextFormat(Qt::PlainText);
+  // A short text under a long caption would cut the caption off in the title bar.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int width = box.fontMetrics().horizontalAdvance(caption) + kTitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   const DialogAnswer answer = FromQtButton(box.exec());
   ReturnKeyboardTo(owner);
   return answer;

@@ -31,6 +31,10 @@ class Dialogs {
   }
 };
 
+// Frames a box of the program's own (a message box, the find box): a title and a close button,
+// without the minimise and maximise buttons that some window managers give every window.
+void UseBoxFrame(QWidget& box);
+
 // The real boxes and dialogs of the toolkit.
 class QtDialogs final : public Dialogs {
  public:
