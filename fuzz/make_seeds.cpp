@@ -45,6 +45,17 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
                       .AddLaidOutSection(".rdata", 0x400, 0x400)
                       .DebugDirectory(0x2000, {{2, codeView}, {20, {1, 0, 0, 0}}, {13, {0}}})
                       .Build());
+  // A TLS directory of each layout, with callbacks in and out of the sections.
+  files.push_back(PeBuilder::Pe32()
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .AddLaidOutSection(".rdata", 0x200, 0x200)
+                      .Tls(0x2000, {0x403000, 0x403010, 0x402100, 0, 0x00300000, {0x401000, 0x9000}})
+                      .Build());
+  files.push_back(PeBuilder::Pe32Plus()
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .AddLaidOutSection(".rdata", 0x200, 0x200)
+                      .Tls(0x2000, {0, 0, 0, 0x10, 0, {0x140001000, 0x140001010}})
+                      .Build());
   return files;
 }
 

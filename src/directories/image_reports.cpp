@@ -7,6 +7,7 @@
 #include "directories/overlay.h"
 #include "directories/resources/resource_report.h"
 #include "directories/rich_header.h"
+#include "directories/tls_directory.h"
 
 namespace zentara {
 
@@ -14,6 +15,7 @@ std::span<const ImageReport> ImageReports() {
   static const std::array reports{
       ImageReport{"resources", DescribeResources},
       ImageReport{"debug", DescribeDebugDirectory},
+      ImageReport{"tls", DescribeTlsDirectory},
       ImageReport{"rich_header", DescribeRichHeader},
       ImageReport{"overlay", DescribeOverlay},
       ImageReport{"hashes", DescribeHashes},

@@ -483,6 +483,34 @@ PeBuilder& PeBuilder::DebugDirectory(std::uint32_t rva, const std::vector<DebugE
   return *this;
 }
 
+PeBuilder& PeBuilder::Tls(std::uint32_t rva, const TlsSpec& tls, TlsLayout* layout) {
+  // IMAGE_TLS_DIRECTORY32/64: four addresses of the image's width, then SizeOfZeroFill and
+  // Characteristics.
+  const int width = pe32Plus_ ? 8 : 4;
+  const std::uint64_t imageBase =
+      pe32Plus_ ? OptionalU32(kImageBase.Pe32Plus) |
+                      std::uint64_t{OptionalU32(kImageBase.Pe32Plus + 4)} << 32
+                : OptionalU32(kImageBase.Pe32);
+  TlsLayout at;
+  at.Rva = rva;
+  at.Size = static_cast<std::uint32_t>(4 * width + 8);
+  at.Callbacks = rva + at.Size;
+  std::vector<std::uint8_t> bytes(at.Size + width * (tls.Callbacks.size() + 1), 0);
+  Store(bytes, 0, width, tls.StartAddressOfRawData);
+  Store(bytes, width, width, tls.EndAddressOfRawData);
+  Store(bytes, 2 * width, width, tls.AddressOfIndex);
+  Store(bytes, 3 * width, width, imageBase + at.Callbacks);
+  Store(bytes, 4 * width, 4, tls.SizeOfZeroFill);
+  Store(bytes, 4 * width + 4, 4, tls.Characteristics);
+  for (std::size_t i = 0; i < tls.Callbacks.size(); ++i) {
+    Store(bytes, at.Size + width * i, width, tls.Callbacks[i]);
+  }
+  SetBytesAtRva(rva, std::move(bytes));
+  Directory(9, rva, at.Size);
+  if (layout) *layout = at;
+  return *this;
+}
+
 PeBuilder& PeBuilder::FileSize(std::uint64_t size) {
   fileSize_ = size;
   return *this;

@@ -124,6 +124,23 @@ struct DebugLayout {
   std::vector<std::uint32_t> Data;  // each entry's data, in order
 };
 
+// A TLS directory: the callbacks are written as a zero-terminated array of VAs.
+struct TlsSpec {
+  std::uint64_t StartAddressOfRawData = 0;
+  std::uint64_t EndAddressOfRawData = 0;
+  std::uint64_t AddressOfIndex = 0;
+  std::uint32_t SizeOfZeroFill = 0;
+  std::uint32_t Characteristics = 0;
+  std::vector<std::uint64_t> Callbacks{};
+};
+
+// Where Tls put the directory and the callback array, as RVAs.
+struct TlsLayout {
+  std::uint32_t Rva = 0;
+  std::uint32_t Size = 0;  // 24 bytes in PE32, 40 in PE32+
+  std::uint32_t Callbacks = 0;
+};
+
 // A block of a version resource: wLength, wValueLength, wType, the key, the value and the
 // children, each part aligned to 4 bytes. A text value is UTF-16 with its NUL, counted in
 // characters.
@@ -195,6 +212,10 @@ class PeBuilder {
   // entry 6 at it.
   PeBuilder& DebugDirectory(std::uint32_t rva, const std::vector<DebugEntrySpec>& entries,
                             DebugLayout* layout = nullptr);
+  // Lays out a TLS directory at `rva` (the directory, then the callback array and its zero entry,
+  // AddressOfCallBacks as a VA over the image base, which is set before) and points
+  // data-directory entry 9 at it.
+  PeBuilder& Tls(std::uint32_t rva, const TlsSpec& tls, TlsLayout* layout = nullptr);
   // The file offset of an RVA through the first section added that holds it; the RVA itself
   // when none does.
   std::uint64_t FileOffsetOf(std::uint32_t rva) const;
