@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "cli/report_dump.h"
-#include "fields/field_text.h"
 #include "report/report_text.h"
 
 namespace zentara {
@@ -49,7 +48,7 @@ class ReportPrinter {
                                          [](const ReportRow& row) { return row.FileOffset; });
     std::vector<std::string> captions;
     for (const ReportColumn& column : table.Columns) captions.push_back(column.Label);
-    if (withOffsets) captions.emplace_back("File Offset");
+    if (withOffsets) captions.emplace_back(kFileOffsetCaption);
 
     // Every column as wide as its widest cell; the texts are made again when printed, which
     // costs less than holding a large table's texts twice.
@@ -68,7 +67,7 @@ class ReportPrinter {
       for (std::size_t i = 0; i < table.Columns.size(); ++i) {
         cells.push_back(i < row.Cells.size() ? ReportValueText(row.Cells[i]) : "-");
       }
-      if (withOffsets) cells.push_back(row.FileOffset ? HexDigits(*row.FileOffset, 8) : "-");
+      if (withOffsets) cells.push_back(row.FileOffset ? FileOffsetText(*row.FileOffset) : "-");
       TableLine(cellIndent, cells, widths);
       for (const ReportSection& detail : row.Details) Section(detail, cellIndent + kIndentStep);
       chunks_.Pass();

@@ -13,12 +13,12 @@ namespace zentara {
 
 std::span<const ImageReport> ImageReports() {
   static const std::array reports{
-      ImageReport{"resources", DescribeResources},
-      ImageReport{"debug", DescribeDebugDirectory},
-      ImageReport{"tls", DescribeTlsDirectory},
-      ImageReport{"rich_header", DescribeRichHeader},
-      ImageReport{"overlay", DescribeOverlay},
-      ImageReport{"hashes", DescribeHashes},
+      ImageReport{"resources", "Resources", DescribeResources},
+      ImageReport{"debug", "Debug Directory", DescribeDebugDirectory},
+      ImageReport{"tls", "TLS Directory", DescribeTlsDirectory},
+      ImageReport{"rich_header", "Rich Header", DescribeRichHeader},
+      ImageReport{"overlay", "Overlay", DescribeOverlay},
+      ImageReport{"hashes", "Hashes", DescribeHashes},
   };
   return reports;
 }

@@ -1,8 +1,10 @@
 #include "hexview/hex_block.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "fields/field_text.h"
+#include "report/report_text.h"
 
 namespace zentara {
 namespace {
@@ -52,9 +54,28 @@ HexBlock ReadEntryPointBlock(const ByteSource& file, std::string_view offsetText
   return result;
 }
 
-void ShowBlock(HexDocument& document, std::unique_ptr<ByteBlock> block) {
+HexBlock ReadFileAtOffsetBlock(const ByteSource& file, std::uint64_t offset,
+                               std::string_view what) {
+  HexBlock result;
+  result.Caption = std::string(what) + " at file offset " + FileOffsetText(offset);
+  const std::uint64_t fileSize = file.Size();
+  if (offset >= fileSize) {
+    result.Refusal = PlainMessage("Offset passes EOF.");
+    return result;
+  }
+  // A file larger than the address space shows as much of it as one block can hold.
+  const auto count = static_cast<std::size_t>(
+      std::min<std::uint64_t>(fileSize, std::numeric_limits<std::size_t>::max()));
+  result.Block = ReadBlock(file, 0, count);
+  result.Cursor = offset;
+  return result;
+}
+
+void ShowBlock(HexDocument& document, std::unique_ptr<ByteBlock> block, std::uint64_t cursor) {
   document.ReplaceContent(std::move(block));
-  document.SetSelStart(0);
+  const auto position = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(cursor, std::numeric_limits<std::int64_t>::max()));
+  document.SetSelStart(position);
 }
 
 }  // namespace zentara

@@ -16,13 +16,15 @@ namespace zentara {
 // The most bytes the entry-point dump shows.
 inline constexpr std::uint64_t kEntryPointDumpSize = 1024;
 
-// What an opening of the hex view read: the window's caption, and the block, or the message that
-// refused the opening (the window then stays closed and keeps its content). The block maps the
-// file where the platform allows it, so its size costs no memory up front.
+// What an opening of the hex view read: the window's caption, and the block with the byte the
+// cursor starts on, or the message that refused the opening (the window then stays closed and
+// keeps its content). The block maps the file where the platform allows it, so its size costs no
+// memory up front.
 struct HexBlock {
   std::string Caption;
   std::optional<UserMessage> Refusal;
   std::unique_ptr<ByteBlock> Block;
+  std::uint64_t Cursor = 0;
 };
 
 // The section page in front, as the section-body button reads it: the current texts of its
@@ -45,8 +47,13 @@ HexBlock ReadSectionBodyBlock(const ByteSource& file, const SectionBodyRequest& 
 // from 2^31 up, then up to 1024 bytes. An offset at the very end gives an empty block.
 HexBlock ReadEntryPointBlock(const ByteSource& file, std::string_view offsetText, bool hexMode);
 
-// Makes the block the whole content of the view, cursor on byte 0 and nothing selected. An empty
-// block leaves the view empty and throws "Invalid SelStart": the window is then not shown.
-void ShowBlock(HexDocument& document, std::unique_ptr<ByteBlock> block);
+// The whole file with the cursor on one byte of it, for a part of the image that a page lists
+// ("<what> at file offset 00000400"); an offset at or past the end: "Offset passes EOF.".
+HexBlock ReadFileAtOffsetBlock(const ByteSource& file, std::uint64_t offset, std::string_view what);
+
+// Makes the block the whole content of the view, cursor on the given byte and nothing selected. A
+// cursor outside the block (every cursor of an empty one) leaves the view holding the block and
+// throws "Invalid SelStart": the window is then not shown.
+void ShowBlock(HexDocument& document, std::unique_ptr<ByteBlock> block, std::uint64_t cursor = 0);
 
 }  // namespace zentara

@@ -29,9 +29,11 @@ std::string ReportValueText(const ReportValue& value) {
   return {};
 }
 
+std::string FileOffsetText(std::uint64_t offset) { return HexDigits(offset, kHexDigits32); }
+
 std::string ReportStopText(const ReportStop& stop) {
   if (!stop.FileOffset) return stop.Reason;
-  return stop.Reason + " at file offset " + HexDigits(*stop.FileOffset, kHexDigits32);
+  return stop.Reason + " at file offset " + FileOffsetText(*stop.FileOffset);
 }
 
 std::size_t TextWidth(std::string_view utf8) {

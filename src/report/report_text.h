@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,12 @@ namespace zentara {
 // as they are, flags as "yes" or "no", bytes from the file as their Latin-1 characters, and an
 // absent value as "-".
 std::string ReportValueText(const ReportValue& value);
+
+// The caption of the column that tells where each row lies in the file.
+inline constexpr const char* kFileOffsetCaption = "File Offset";
+
+// A place in the file as every report shows it: hexadecimal, eight digits at least.
+std::string FileOffsetText(std::uint64_t offset);
 
 // The one line that says where and why a walk stopped, without its "Stopped: " caption:
 // "reason at file offset 00000400", or the reason alone when the place is not in the file.

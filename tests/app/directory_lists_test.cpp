@@ -48,19 +48,7 @@ QString Cell(const GuiFixture& gui, const char* list, int row, int column) {
   return Model(gui, list).index(row, column).data().toString();
 }
 
-// Every row of a list, its cells joined by "|".
-QStringList Rows(const GuiFixture& gui, const char* list) {
-  const QAbstractItemModel& model = Model(gui, list);
-  QStringList rows;
-  for (int row = 0; row < model.rowCount(); ++row) {
-    QStringList cells;
-    for (int column = 0; column < model.columnCount(); ++column) {
-      cells << model.index(row, column).data().toString();
-    }
-    rows << cells.join(QLatin1Char('|'));
-  }
-  return rows;
-}
+QStringList Rows(const GuiFixture& gui, const char* list) { return ListRows(Model(gui, list)); }
 
 QString StatusText(const GuiFixture& gui) { return gui.Label("StatusBarImportPanel").text(); }
 

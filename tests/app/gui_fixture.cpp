@@ -78,6 +78,18 @@ void GuiFixture::Type(QLineEdit& box, const QString& text) {
   QTest::keyClicks(&box, text);
 }
 
+QStringList ListRows(const QAbstractItemModel& model) {
+  QStringList rows;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < model.columnCount(); ++column) {
+      cells << model.index(row, column).data().toString();
+    }
+    rows << cells.join(QLatin1Char('|'));
+  }
+  return rows;
+}
+
 QString CopyAllLines(TFrmStrings& strings) {
   auto* memo = strings.findChild<StringsView*>(QStringLiteral("MemoStrings"));
   QGuiApplication::clipboard()->clear();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,9 @@ class TFrmStrings;
 class QProgressDialog;
 
 namespace zentara::testing {
+
+// Every row of a list as it shows them, its cells joined by "|".
+QStringList ListRows(const QAbstractItemModel& model);
 
 // Selects every line of the strings window and copies them, as the user would.
 QString CopyAllLines(TFrmStrings& strings);

@@ -1,7 +1,8 @@
 // Renders the main window on a crafted PE32+ image into a PNG, for the documentation:
 //   QT_QPA_PLATFORM=offscreen zentara_screenshot OUT.png [PAGE]
-// PAGE names the tab to show in front: TabMZ, TabFileHd, TabStandard, TabNT, TabDDT or TabSecHd;
-// TFrmAbout renders the About window instead.
+// PAGE names the tab to show in front: TabMZ, TabFileHd, TabStandard, TabNT, TabDDT, TabSecHd or
+// a report's page (Report_resources, Report_rich_header, Report_overlay); TFrmAbout renders the
+// About window instead.
 #include <QApplication>
 #include <QTabWidget>
 
@@ -14,7 +15,8 @@ namespace {
 
 std::vector<std::uint8_t> SampleImage() {
   using zentara::testing::PeBuilder;
-  return PeBuilder::Pe32Plus()
+  PeBuilder pe = PeBuilder::Pe32Plus();
+  pe.RichHeader(0x1A2B3C4D, {{0x0104, 30159, 12}, {0x0105, 30159, 31}, {0x0102, 27412, 4}})
       .ImageBase(0x140000000ULL)
       .DllCharacteristics(0x8160)
       .Subsystem(3)
@@ -22,8 +24,10 @@ std::vector<std::uint8_t> SampleImage() {
       .AddLaidOutSection(".rdata", 0x0C80, 0x0E00, 0x40000040)
       .AddLaidOutSection(".data", 0x0400, 0x0200, 0xC0000040)
       .AddLaidOutSection(".pdata", 0x0180, 0x0200, 0x40000040)
-      .EntryPoint(0x1120)
-      .Build();
+      .EntryPoint(0x1120);
+  pe.Resources(0x3800, {{{16, {}}, {1, {}}, 0x0409, std::vector<std::uint8_t>(0x40, 0), 0},
+                        {{24, {}}, {1, {}}, 0x0409, std::vector<std::uint8_t>(0x80, ' '), 0}});
+  return pe.Build();
 }
 
 // Brings the page with this name to the front of every page control on its way.

@@ -108,8 +108,8 @@ void TFrmHex::AttachDialogWindows(TFrmEdit& frmEdit, TFrmStrings& frmStrings) {
   frmStrings_ = &frmStrings;
 }
 
-void TFrmHex::ShowBytesInHexView(std::unique_ptr<ByteBlock> block) {
-  ShowBlock(hexEditor_->Document(), std::move(block));
+void TFrmHex::ShowBytesInHexView(std::unique_ptr<ByteBlock> block, std::uint64_t cursor) {
+  ShowBlock(hexEditor_->Document(), std::move(block), cursor);
   hexEditor_->setFocus();
   dialogs_.ShowModal(*this);
 }
@@ -120,7 +120,7 @@ void TFrmHex::ShowHexBlock(HexBlock block, QWidget* messageOwner) {
     dialogs_.ShowMessage(messageOwner, *block.Refusal);
     return;
   }
-  ShowBytesInHexView(std::move(block.Block));
+  ShowBytesInHexView(std::move(block.Block), block.Cursor);
 }
 
 void TFrmHex::ReleaseFile() { hexEditor_->Document().ReplaceContent(nullptr); }

@@ -32,10 +32,10 @@ class TFrmHex final : public QDialog {
 
   HexEditor& Editor() const { return *hexEditor_; }
 
-  // Makes the block the whole content of the view, cursor on byte 0 and nothing selected, and
-  // shows the window modally until the user closes it. An empty block throws "Invalid SelStart"
-  // before the window is shown.
-  void ShowBytesInHexView(std::unique_ptr<ByteBlock> block);
+  // Makes the block the whole content of the view, cursor on the given byte and nothing selected,
+  // and shows the window modally until the user closes it. An empty block throws
+  // "Invalid SelStart" before the window is shown.
+  void ShowBytesInHexView(std::unique_ptr<ByteBlock> block, std::uint64_t cursor = 0);
   // Captions the window and shows what an opening read, or tells (over `messageOwner`) why the
   // window stays closed.
   void ShowHexBlock(HexBlock block, QWidget* messageOwner);

@@ -1,11 +1,9 @@
 #include "app/main_window/directory_lists.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTreeView>
-#include <functional>
 #include <set>
 #include <utility>
 
@@ -14,6 +12,7 @@
 #include "app/main_window/loaded_file.h"
 #include "app/main_window/mouse_down_tab_widget.h"
 #include "app/widgets/grid_line_delegate.h"
+#include "app/widgets/show_hook.h"
 #include "directories/export_rows.h"
 #include "directories/import_rows.h"
 
@@ -22,24 +21,6 @@ namespace {
 
 // The "Data Directory" page of PageControlOption.
 constexpr int kDataDirectoryPageIndex = 2;
-
-// Runs a handler whenever a page becomes visible, however it came to be shown.
-class ShowHook final : public QObject {
- public:
-  ShowHook(QWidget& page, std::function<void()> handler)
-      : QObject(&page), handler_(std::move(handler)) {
-    page.installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) handler_();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> handler_;
-};
 
 // The rows of a selection change, each once.
 std::set<int> RowsOf(const QItemSelection& selection) {

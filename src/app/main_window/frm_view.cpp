@@ -17,7 +17,9 @@
 #include "app/main_window/field_edit.h"
 #include "app/main_window/file_drop.h"
 #include "app/main_window/flag_check_box.h"
+#include "app/main_window/main_pages.h"
 #include "app/main_window/mouse_down_tab_widget.h"
+#include "app/main_window/report_pages/report_page.h"
 #include "app/main_window/section_pages.h"
 #include "app/services/dialogs.h"
 #include "app/widgets/app_icon.h"
@@ -42,27 +44,6 @@ std::filesystem::path FileSystemPath(const QString& path) {
 #else
   return QFile::encodeName(path).toStdString();
 #endif
-}
-
-QWidget* NamedPage(QWidget* page, const char* name) {
-  page->setObjectName(QString::fromLatin1(name));
-  return page;
-}
-
-QTabWidget* NewPageControl(const char* name, QWidget* parent) {
-  auto* control = new QTabWidget(parent);
-  control->setObjectName(QString::fromLatin1(name));
-  control->setDocumentMode(false);
-  return control;
-}
-
-// A page whose only content is one page control, filling it.
-QWidget* PageHolding(QWidget* content) {
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(6, 6, 6, 6);
-  layout->addWidget(content);
-  return page;
 }
 
 }  // namespace
@@ -96,47 +77,28 @@ void TFrmView::BuildPageTree() {
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(8, 8, 8, 8);
-  pageControl1_ = NewPageControl("PageControl1", central);
+  pageControl1_ = new QTabWidget(central);
+  pageControl1_->setObjectName(QStringLiteral("PageControl1"));
   layout->addWidget(pageControl1_);
   setCentralWidget(central);
 
-  tabMz_ = NamedPage(BuildMzPage(fields_), "TabMZ");
-  pageControl1_->addTab(tabMz_, QStringLiteral("&MZ Header"));
+  MainPageParts parts{fields_, header_, directory_, sectionHeader_};
+  BuildMainPages(*pageControl1_, parts);
+  pageControlOption_ = parts.PageControlOption;
+  tabMz_ = pageControl1_->findChild<QWidget*>(QStringLiteral("TabMZ"));
+  tabPe_ = pageControl1_->findChild<QWidget*>(QStringLiteral("TabPE"));
+  tabStandard_ = pageControl1_->findChild<QWidget*>(QStringLiteral("TabStandard"));
 
-  auto* pageControl2 = NewPageControl("PageControl2", nullptr);
-  tabPe_ = NamedPage(PageHolding(pageControl2), "TabPE");
-  pageControl1_->addTab(tabPe_, QStringLiteral("&PE Header"));
+  for (const ImageReport& report : ImageReports()) {
+    const ReportViewActions actions{
+        dialogs_, HandlerRunner(dialogs_, this),
+        [this, &report](std::uint64_t offset) { OpenHexAt(offset, report.PageTitle); }};
+    auto* page = new ReportPage(report, file_, actions);
+    pageControl1_->addTab(page, QString::fromLatin1(report.PageTitle));
+    reportPages_.push_back(page);
+  }
 
-  pageControl2->addTab(NamedPage(BuildFileHeaderPage(fields_, header_), "TabFileHd"),
-                       QStringLiteral("Fil&e Header"));
-  pageControlOption_ = new MouseDownTabWidget;
-  pageControlOption_->setObjectName(QStringLiteral("PageControlOption"));
-  pageControl2->addTab(NamedPage(PageHolding(pageControlOption_), "TabOptHd"),
-                       QStringLiteral("&Optional Header"));
-  tabStandard_ = NamedPage(BuildStandardFieldsPage(fields_, header_), "TabStandard");
-  pageControlOption_->addTab(tabStandard_, QStringLiteral("Standard Fields"));
-  pageControlOption_->addTab(NamedPage(BuildAdditionalFieldsPage(fields_, header_), "TabNT"),
-                             QStringLiteral("Additional Fields"));
-  pageControlOption_->addTab(
-      NamedPage(BuildDataDirectoryPage(fields_, directory_), "TabDataDirectory"),
-      QStringLiteral("Data Directory"));
-  pageControlOption_->addTab(NamedPage(BuildDirectoryDumpPage(fields_, directory_), "TabDDT"),
-                             QStringLiteral("Data Directory Table Dump"));
-
-  auto* sectionHolder = new QWidget;
-  auto* sectionLayout = new QVBoxLayout(sectionHolder);
-  sectionLayout->setContentsMargins(6, 6, 6, 6);
-  pageControl3_ = new SectionTabWidget(sectionHolder);
-  pageControl3_->setObjectName(QStringLiteral("PageControl3"));
-  sectionLayout->addWidget(pageControl3_, 1);
-  // The menus keep their letters: Alt+W is the Show menu's, Alt+S the Shell menu's.
-  butView_ = new QPushButton(QStringLiteral("&View"), sectionHolder);
-  butView_->setObjectName(QStringLiteral("ButView"));
-  butView_->setToolTip(QStringLiteral("View Section Body"));
-  sectionLayout->addWidget(butView_, 0, Qt::AlignLeft);
-  pageControl2->addTab(NamedPage(sectionHolder, "TabSecHd"), QStringLiteral("Sec&tion Header"));
-
-  SetTabsShown(false, false);
+  SetTabsShown(false, false, false);
   pageControl1_->hide();
 }
 
@@ -151,7 +113,8 @@ void TFrmView::ConnectHandlers() {
   handle(actions_.MnuExit, &TFrmView::MnuExitClick);
   handle(actions_.MnuAbout, &TFrmView::MnuAboutClick);
   handle(actions_.MnuContextMenu, &TFrmView::MnuContextMenuClick);
-  connect(butView_, &QPushButton::clicked, this, [this] { Guarded([&] { ButViewClick(); }); });
+  connect(sectionHeader_.ButView, &QPushButton::clicked, this,
+          [this] { Guarded([&] { ButViewClick(); }); });
   connect(header_.ButDump, &QPushButton::clicked, this,
           [this] { Guarded([&] { ButDumpClick(); }); });
   // The item toggles its own check mark when clicked; the pass alone may move it.
@@ -241,6 +204,7 @@ void TFrmView::OpenFileAt(const QString& path) {
   actions_.MnuHexView->setEnabled(true);
   actions_.MnuSave->setEnabled(!file_.Image->PeHeaderOverlapsMz);
   MnuHexViewClick();
+  for (ReportPage* page : reportPages_) page->ShowIfVisible();
 }
 
 void TFrmView::MnuCloseFileClick() {
@@ -265,7 +229,8 @@ void TFrmView::MnuCloseFileClick() {
     if (table[i].Page == FieldPage::Mz && !table[i].IsLabel) fields_.SetText(i, QString());
   }
   header_.LabelDate->clear();
-  SetTabsShown(false, false);
+  for (ReportPage* page : reportPages_) page->Clear();
+  SetTabsShown(false, false, false);
 }
 
 void TFrmView::MnuExitClick() {
@@ -282,9 +247,12 @@ void TFrmView::MnuAboutClick() {
   dialogs_.ShowModal(about);
 }
 
-void TFrmView::SetTabsShown(bool mz, bool pe) {
+void TFrmView::SetTabsShown(bool mz, bool pe, bool reports) {
   pageControl1_->setTabVisible(pageControl1_->indexOf(tabMz_), mz);
   pageControl1_->setTabVisible(pageControl1_->indexOf(tabPe_), pe);
+  for (ReportPage* page : reportPages_) {
+    pageControl1_->setTabVisible(pageControl1_->indexOf(page), reports);
+  }
   // Hidden until a load first shows a page; from then on it stays, with or without tabs, also
   // behind the message of a load that stops.
   if (mz || pe) pageControl1_->show();
@@ -329,16 +297,21 @@ void TFrmView::MnuContextMenuClick() {
 void TFrmView::ButViewClick() {
   if (!file_.Stream) return;
   SectionBodyRequest request;
-  request.HasSectionPages = pageControl3_->count() > 0;
+  request.HasSectionPages = sectionHeader_.PageControl3->count() > 0;
   if (request.HasSectionPages) {
-    const int front = pageControl3_->currentIndex();
+    const int front = sectionHeader_.PageControl3->currentIndex();
     const SectionPage& page = Section(front);  // the pages stand in tab order
-    request.TabCaption = pageControl3_->Caption(front).toStdString();
+    request.TabCaption = sectionHeader_.PageControl3->Caption(front).toStdString();
     request.SizeText = WidgetText(*page.Boxes[kSizeOfRawDataBox]).toStdString();
     request.PointerText = WidgetText(*page.Boxes[kPointerToRawDataBox]).toStdString();
     request.HexMode = HexMode();
   }
   windows_.FrmHex->ShowHexBlock(ReadSectionBodyBlock(*file_.Stream, request), this);
+}
+
+void TFrmView::OpenHexAt(std::uint64_t offset, const char* what) {
+  if (!file_.Stream) return;
+  windows_.FrmHex->ShowHexBlock(ReadFileAtOffsetBlock(*file_.Stream, offset, what), this);
 }
 
 void TFrmView::ButDumpClick() {

@@ -15,11 +15,11 @@
 #include "app/main_window/header_pages.h"
 #include "app/main_window/loaded_file.h"
 #include "app/main_window/main_menu.h"
+#include "app/main_window/section_pages.h"
 #include "app/services/handler_boundary.h"
 #include "image/reader.h"
 #include "shell/context_menu_registration.h"
 
-class QPushButton;
 class QTabWidget;
 
 namespace zentara {
@@ -30,8 +30,8 @@ class GuiFixture;
 
 class Dialogs;
 class MouseDownTabWidget;
+class ReportPage;
 class SectionPage;
-class SectionTabWidget;
 class TFrmAbout;
 class TFrmEdit;
 class TFrmHex;
@@ -78,6 +78,9 @@ class TFrmView final : public QMainWindow {
   // the entry point.
   void ButViewClick();
   void ButDumpClick();
+  // The hex view on the whole file, its cursor on the byte at the offset; `what` names the part of
+  // the image that lies there.
+  void OpenHexAt(std::uint64_t offset, const char* what);
 
   // The check-only pass that Save runs before it writes: validates every field under the current
   // mode, reports the first invalid one and rewrites nothing. True when every field passed.
@@ -104,6 +107,7 @@ class TFrmView final : public QMainWindow {
   template <typename Handler>
   void Guarded(Handler&& handler);
 
+  // The table's pages, then a page for each image report.
   void BuildPageTree();
   void ConnectHandlers();
 
@@ -121,7 +125,8 @@ class TFrmView final : public QMainWindow {
   // The boxes of the fields that Save leaves out cannot be edited, and their hint says why.
   void LockUnsavedBoxes(const LoadedImage& image, bool hasPeHeader);
   void ResetDirectoryBoxes();
-  void SetTabsShown(bool mz, bool pe);
+  // The image reports' pages show with the PE header of a file that stays open.
+  void SetTabsShown(bool mz, bool pe, bool reports);
 
   Dialogs& dialogs_;
   ContextMenuRegistration& contextMenu_;
@@ -130,15 +135,15 @@ class TFrmView final : public QMainWindow {
   FieldWidgets fields_;
   HeaderPageWidgets header_;
   DirectoryPageWidgets directory_;
+  SectionHeaderWidgets sectionHeader_;
 
   QTabWidget* pageControl1_ = nullptr;
   QWidget* tabMz_ = nullptr;
   QWidget* tabPe_ = nullptr;
   MouseDownTabWidget* pageControlOption_ = nullptr;
   QWidget* tabStandard_ = nullptr;
-  SectionTabWidget* pageControl3_ = nullptr;
-  QPushButton* butView_ = nullptr;
   std::vector<SectionPage*> sectionPages_;
+  std::vector<ReportPage*> reportPages_;
 
   std::optional<QString> pendingCommandLineFile_;
   bool pendingOpenScheduled_ = false;

@@ -39,7 +39,7 @@ bool TFrmView::ShowLoadedImage(const ReadResult& result) {
     case LoadOutcome::Ne:
     case LoadOutcome::Le:
       ShowMzPage(image);
-      SetTabsShown(true, false);
+      SetTabsShown(true, false, false);
       LockUnsavedBoxes(image, false);
       tellMessages();
       return true;
@@ -50,7 +50,7 @@ bool TFrmView::ShowLoadedImage(const ReadResult& result) {
       // The PE page stands behind the message, with the file header where the load reached it.
       ShowMzPage(image);
       if (ShowsFileHeader(result.Outcome)) ShowFileHeaderPage(image);
-      SetTabsShown(true, true);
+      SetTabsShown(true, true, false);
       tellMessages();
       MnuCloseFileClick();
       return false;
@@ -59,7 +59,7 @@ bool TFrmView::ShowLoadedImage(const ReadResult& result) {
   }
   ShowMzPage(image);
   ShowPePages(image);
-  SetTabsShown(true, true);
+  SetTabsShown(true, true, true);
   LockUnsavedBoxes(image, true);
   tellMessages();
   if (result.Validation && !result.Validation->Passed &&
@@ -167,7 +167,7 @@ void TFrmView::BuildSectionPages(const LoadedImage& image) {
       connect(flag, &FlagCheckBox::TickChangedByMouse, this,
               [this, flag] { Guarded([&] { reactions_->CheckBoxExecMouseUp(*flag); }); });
     }
-    pageControl3_->AddSectionPage(page, caption);
+    sectionHeader_.PageControl3->AddSectionPage(page, caption);
     sectionPages_.push_back(page);
   }
 }

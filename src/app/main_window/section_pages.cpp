@@ -3,9 +3,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 #include "app/main_window/field_edit.h"
 #include "app/main_window/flag_check_box.h"
@@ -105,5 +107,20 @@ void SectionTabWidget::AddSectionPage(SectionPage* page, const QString& caption)
 }
 
 QString SectionTabWidget::Caption(int index) const { return tabBar()->tabData(index).toString(); }
+
+QWidget* BuildSectionHeaderPage(SectionHeaderWidgets& out) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(6, 6, 6, 6);
+  out.PageControl3 = new SectionTabWidget(page);
+  out.PageControl3->setObjectName(QStringLiteral("PageControl3"));
+  layout->addWidget(out.PageControl3, 1);
+  // The menus keep their letters: Alt+W is the Show menu's, Alt+S the Shell menu's.
+  out.ButView = new QPushButton(QStringLiteral("&View"), page);
+  out.ButView->setObjectName(QStringLiteral("ButView"));
+  out.ButView->setToolTip(QStringLiteral("View Section Body"));
+  layout->addWidget(out.ButView, 0, Qt::AlignLeft);
+  return page;
+}
 
 }  // namespace zentara

@@ -7,6 +7,7 @@
 #include "fields/field_table.h"
 
 class QLabel;
+class QPushButton;
 
 namespace zentara {
 
@@ -42,5 +43,13 @@ class SectionTabWidget final : public QTabWidget {
   // The caption as the user reads it.
   QString Caption(int index) const;
 };
+
+// The "Section Header" tab: the section pages and the button that shows the body of the one in
+// front.
+struct SectionHeaderWidgets {
+  SectionTabWidget* PageControl3 = nullptr;
+  QPushButton* ButView = nullptr;
+};
+QWidget* BuildSectionHeaderPage(SectionHeaderWidgets& out);
 
 }  // namespace zentara

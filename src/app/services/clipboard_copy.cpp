@@ -18,6 +18,14 @@ void CopyText::Append(std::string_view piece) {
   for (const char c : piece) to_[written_++] = QLatin1Char(c);
 }
 
+void CopyText::Append(QStringView piece) {
+  const std::uint64_t room = length_ - written_;
+  if (static_cast<std::uint64_t>(piece.size()) > room) {
+    piece = piece.first(static_cast<qsizetype>(room));
+  }
+  for (const QChar c : piece) to_[written_++] = c;
+}
+
 void CopyToClipboard(Dialogs& dialogs, QWidget* owner, std::uint64_t characters,
                      std::function<void(CopyText& out, const JobProgress& progress)> write,
                      std::chrono::milliseconds quietTime) {

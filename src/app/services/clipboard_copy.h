@@ -28,6 +28,8 @@ class CopyText {
   // Appends single-byte characters (as the views show them: Latin-1); what would run past the
   // text's length is left out.
   void Append(std::string_view piece);
+  // Appends the toolkit's own text as it is, as far as the text's length allows.
+  void Append(QStringView piece);
   std::uint64_t Written() const { return written_; }
 
  private:

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "app/services/handler_boundary.h"
+#include "report/report.h"
+
+class QWidget;
+
+namespace zentara {
+
+class Dialogs;
+
+// What the lists of a report page do beyond showing: copy their rows, open the hex view.
+struct ReportViewActions {
+  Dialogs& dialogs;
+  HandlerRunner Guarded;
+  // Opens the hex view on the byte at a file offset.
+  std::function<void(std::uint64_t offset)> OpenHexAt;
+};
+
+// A report section as widgets: its fields as one list, each table as a sortable list (the details
+// of the row in front below it), its subsections in boxes of their own, and the line that says
+// where and why its walk stopped. Every list copies its selected rows (Ctrl+C, or the context
+// menu) and opens the hex view where a double-clicked row lies. The section must outlive the
+// widgets.
+QWidget* BuildReportSectionView(const ReportSection& section, const ReportViewActions& actions);
+
+}  // namespace zentara

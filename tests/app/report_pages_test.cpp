@@ -1,0 +1,213 @@
+// The pages of the image's reports after the main window's own tabs: built when first shown, their
+// lists sorted, copied and opened in the hex view, and the stop of a walk told.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+#include "app/gui_fixture.h"
+#include "app/hex_window/frm_hex.h"
+#include "app/hex_window/hex_editor.h"
+#include "support/pe_builder.h"
+
+namespace zentara::testing {
+namespace {
+
+// .text at RVA 0x1000 (file 0x400), .rsrc at RVA 0x2000 (file 0x600).
+constexpr std::uint32_t kRsrc = 0x2000;
+constexpr std::uint32_t kRichKey = 0x52756217;
+const std::vector<RichEntrySpec> kRichEntries{
+    {0x0104, 30159, 12}, {0x0105, 30159, 3}, {0x0102, 27412, 40}};
+
+PeBuilder Image() {
+  PeBuilder pe = PeBuilder::Pe32();
+  pe.EntryPoint(0x1010)
+      .AddLaidOutSection(".text", 0x1000, 0x200)
+      .AddLaidOutSection(".rsrc", 0x1000, 0x200, 0x40000040);
+  return pe;
+}
+
+// A rich header, two resources and eight bytes after the last section.
+std::vector<std::uint8_t> EveryReport() {
+  PeBuilder pe = Image().RichHeader(kRichKey, kRichEntries);
+  pe.Resources(
+      kRsrc, {{{3, {}}, {1, {}}, 0x0409, {1, 2, 3, 4}, 0}, {{14, {}}, {1, {}}, 0x0409, {5, 6}, 0}});
+  std::vector<std::uint8_t> bytes = pe.Build();
+  bytes.insert(bytes.end(), {'O', 'V', 'E', 'R', 'L', 'A', 'Y', '!'});
+  return bytes;
+}
+
+const char* const kReportPages[] = {"Report_resources",   "Report_debug",   "Report_tls",
+                                    "Report_rich_header", "Report_overlay", "Report_hashes"};
+
+QWidget& Page(const GuiFixture& gui, const char* name) {
+  auto* page = gui.View->findChild<QWidget*>(QString::fromLatin1(name));
+  if (!page) throw std::runtime_error(std::string("no page named ") + name);
+  return *page;
+}
+
+void ShowPage(const GuiFixture& gui, const char* name) {
+  gui.PageControl("PageControl1").setCurrentWidget(&Page(gui, name));
+  QCoreApplication::processEvents();  // the page's layout settles, as it does on screen
+}
+
+QTreeView* FindList(const GuiFixture& gui, const char* name) {
+  return gui.View->findChild<QTreeView*>(QString::fromLatin1(name));
+}
+
+QTreeView& List(const GuiFixture& gui, const char* name) {
+  QTreeView* view = FindList(gui, name);
+  if (!view) throw std::runtime_error(std::string("no list named ") + name);
+  return *view;
+}
+
+QStringList Rows(const QTreeView& view) { return ListRows(*view.model()); }
+
+void DoubleClickRow(QTreeView& view, int row) {
+  // The first click of a double-click comes as a click of its own.
+  const QPoint place = view.visualRect(view.model()->index(row, 0)).center();
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, place);
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, place);
+}
+
+class ReportPagesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ReportPagesFollowTheWindowsOwnTabsWhileAPeFileIsOpen() {
+    GuiFixture gui;
+    QTabWidget& pages = gui.PageControl("PageControl1");
+    QStringList expected{"TabMZ", "TabPE"};
+    for (const char* page : kReportPages) expected << QString::fromLatin1(page);
+    QCOMPARE(pages.count(), expected.size());
+    for (int i = 0; i < pages.count(); ++i) QCOMPARE(pages.widget(i)->objectName(), expected[i]);
+    QCOMPARE(pages.tabText(2), QStringLiteral("Resources"));
+    QCOMPARE(pages.tabText(3), QStringLiteral("Debug Directory"));
+    QCOMPARE(pages.tabText(4), QStringLiteral("TLS Directory"));
+    QCOMPARE(pages.tabText(5), QStringLiteral("Rich Header"));
+    QCOMPARE(pages.tabText(6), QStringLiteral("Overlay"));
+    QCOMPARE(pages.tabText(7), QStringLiteral("Hashes"));
+
+    gui.OpenBytes(EveryReport());
+    for (const char* page : kReportPages) QVERIFY(gui.TabShown("PageControl1", page));
+    // Nothing is read before a page is shown.
+    QVERIFY(!FindList(gui, "ReportFields_rich_header"));
+    gui.Trigger("MnuCloseFile");
+    for (const char* page : kReportPages) QVERIFY(!gui.TabShown("PageControl1", page));
+
+    // A DOS program has no PE header, and so no parts beyond it.
+    gui.OpenBytes(Image().SetU32(0x3C, 0x10000).Build());
+    QVERIFY(gui.TabShown("PageControl1", "TabMZ"));
+    for (const char* page : kReportPages) QVERIFY(!gui.TabShown("PageControl1", page));
+  }
+
+  void APageShowsItsFieldsAndTablesWithTheirOffsets() {
+    GuiFixture gui;
+    const std::vector<std::uint8_t> bytes = EveryReport();
+    gui.OpenBytes(bytes);
+    ShowPage(gui, "Report_rich_header");
+    const QStringList fields = Rows(List(gui, "ReportFields_rich_header"));
+    QCOMPARE(fields.first(), QStringLiteral("Offset|00000080|00000080"));
+    QVERIFY(fields.contains(QStringLiteral("XOR Key|52756217|000000AC")));
+    QVERIFY(fields.contains(QStringLiteral("Key Equals Checksum|no|-")));
+    QCOMPARE(Rows(List(gui, "ReportTable_entries")),
+             (QStringList{"00000104|30159|12|00000090", "00000105|30159|3|00000098",
+                          "00000102|27412|40|000000A0"}));
+
+    ShowPage(gui, "Report_overlay");
+    const QString overlay =
+        QStringLiteral("%1").arg(bytes.size() - 8, 8, 16, QLatin1Char('0')).toUpper();
+    QCOMPARE(Rows(List(gui, "ReportFields_overlay")),
+             (QStringList{"Offset|" + overlay + "|" + overlay, "Size|00000008|-"}));
+  }
+
+  void AListSortsByValueAndCopiesTheSelectedRowsAsShown() {
+    GuiFixture gui;
+    gui.OpenBytes(EveryReport());
+    ShowPage(gui, "Report_rich_header");
+    QTreeView& entries = List(gui, "ReportTable_entries");
+    entries.header()->setSortIndicator(2, Qt::DescendingOrder);  // the use count, as numbers
+    QCOMPARE(Rows(entries), (QStringList{"00000102|27412|40|000000A0", "00000104|30159|12|00000090",
+                                         "00000105|30159|3|00000098"}));
+    entries.header()->setSortIndicator(-1, Qt::AscendingOrder);
+    QCOMPARE(Rows(entries).first(), QStringLiteral("00000104|30159|12|00000090"));
+
+    entries.header()->setSortIndicator(3, Qt::DescendingOrder);
+    entries.selectAll();
+    entries.selectionModel()->select(entries.model()->index(1, 0),
+                                     QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&entries, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("00000102\t27412\t40\t000000A0\n00000104\t30159\t12\t00000090"));
+  }
+
+  void ADoubleClickOpensTheHexViewWhereTheRowLies() {
+    GuiFixture gui;
+    gui.OpenBytes(EveryReport());
+    ShowPage(gui, "Report_rich_header");
+    QTreeView& entries = List(gui, "ReportTable_entries");
+    DoubleClickRow(entries, 1);
+    auto& hex = gui.Secondary<TFrmHex>();
+    QCOMPARE(gui.Dialogs.ModalWindows, std::vector<QDialog*>{&hex});
+    QCOMPARE(hex.windowTitle(), QStringLiteral("Rich Header at file offset 00000098"));
+    QCOMPARE(hex.Editor().Document().GetCursorPos(), std::uint64_t{0x98});
+    QCOMPARE(hex.Editor().Document().GetDataSize(), std::uint64_t{gui.FileStream()->Size()});
+
+    // A field that was computed, not read, lies nowhere in the file.
+    QTreeView& fields = List(gui, "ReportFields_rich_header");
+    const int checksum =
+        static_cast<int>(Rows(fields).indexOf(QStringLiteral("Key Equals Checksum|no|-")));
+    DoubleClickRow(fields, checksum);
+    QCOMPARE(gui.Dialogs.ModalWindows.size(), std::size_t{1});
+  }
+
+  void APartTheImageLacksIsSaidToBeAbsent() {
+    GuiFixture gui;
+    gui.OpenBytes(Image().Build());
+    for (const char* page : {"Report_resources", "Report_debug", "Report_tls", "Report_rich_header",
+                             "Report_overlay"}) {
+      ShowPage(gui, page);
+      auto* absent = Page(gui, page).findChild<QLabel*>(QStringLiteral("LabelNotPresent"));
+      QVERIFY(absent);
+      QCOMPARE(absent->text(), QStringLiteral("Not present in this file."));
+    }
+  }
+
+  void APageInFrontIsReadAgainForTheNextFile() {
+    GuiFixture gui;
+    gui.OpenBytes(EveryReport());
+    ShowPage(gui, "Report_rich_header");
+    QCOMPARE(List(gui, "ReportTable_entries").model()->rowCount(), 3);
+    gui.Trigger("MnuCloseFile");
+    gui.Open(gui.WriteFile(Image().RichHeader(kRichKey, {{0x0101, 1, 1}}).Build(), "second.exe"));
+    ShowPage(gui, "Report_rich_header");
+    QCOMPARE(Rows(List(gui, "ReportTable_entries")),
+             QStringList{QStringLiteral("00000101|1|1|00000090")});
+  }
+
+  void AWalkThatStoppedSaysWhereAndWhy() {
+    GuiFixture gui;
+    // The resource directory's size leaves no room for the entries its root declares.
+    PeBuilder pe = Image();
+    pe.Resources(kRsrc, {{{3, {}}, {1, {}}, 0x0409, {1, 2, 3, 4}, 0}});
+    pe.Directory(2, kRsrc, 0x10);
+    gui.OpenBytes(pe.Build());
+    ShowPage(gui, "Report_resources");
+    auto* stop =
+        Page(gui, "Report_resources").findChild<QLabel*>(QStringLiteral("ReportStopped_resources"));
+    QVERIFY(stop);
+    QVERIFY2(stop->text().startsWith(QStringLiteral("Stopped: ")), qPrintable(stop->text()));
+    QVERIFY2(stop->text().contains(QStringLiteral(" at file offset 00000")),
+             qPrintable(stop->text()));
+  }
+};
+
+}  // namespace
+}  // namespace zentara::testing
+
+QTEST_MAIN(zentara::testing::ReportPagesTest)
+#include "report_pages_test.moc"
