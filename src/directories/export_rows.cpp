@@ -5,20 +5,12 @@
 #include <span>
 
 #include "fields/field_text.h"
-#include "image/header_layout.h"
+#include "image/directory_layout.h"
 #include "image/little_endian.h"
 
 namespace zentara {
 namespace {
 
-// IMAGE_EXPORT_DIRECTORY fields the list is built from.
-constexpr std::uint32_t kBaseOffset = 16;
-constexpr std::uint32_t kAddressOfFunctionsOffset = 28;
-constexpr std::uint32_t kAddressOfNamesOffset = 32;
-constexpr std::uint32_t kAddressOfNameOrdinalsOffset = 36;
-constexpr std::uint32_t kFunctionSlotSize = 4;
-constexpr std::uint32_t kNameSlotSize = 4;
-constexpr std::uint32_t kOrdinalSlotSize = 2;
 // Only entries below index 65535 get a name: the ordinal table holds 16-bit indexes, and 0xFFFF
 // is never taken as one.
 constexpr std::uint32_t kNamedIndexLimit = 0xFFFF;
@@ -95,10 +87,11 @@ std::vector<std::uint32_t> LastNameSlots(const DirectoryCopy& copy, std::uint32_
                                          std::uint32_t nameCount, std::uint32_t ordinalTable) {
   std::vector<std::uint32_t> slots(std::min(functionCount, kNamedIndexLimit), kNoName);
   if (slots.empty()) return slots;
-  const DirectoryCopy::SlotRange range = copy.Slots(ordinalTable, kOrdinalSlotSize);
+  const DirectoryCopy::SlotRange range = copy.Slots(ordinalTable, kExportOrdinalSlotSize);
   const std::uint64_t withData = std::min<std::uint64_t>(range.WithData, nameCount);
   for (std::uint64_t k = range.First; k < withData; ++k) {
-    const auto position = copy.Position(ordinalTable + kOrdinalSlotSize * k, kOrdinalSlotSize);
+    const auto position =
+        copy.Position(ordinalTable + kExportOrdinalSlotSize * k, kExportOrdinalSlotSize);
     if (!position) continue;
     const std::uint16_t index = copy.U16(*position);
     if (index < slots.size()) slots[index] = static_cast<std::uint32_t>(k);
@@ -111,7 +104,8 @@ std::vector<std::uint32_t> LastNameSlots(const DirectoryCopy& copy, std::uint32_
 
 // The name that name slot k points at; empty when the slot or the string lies outside the copy.
 std::string_view NameOfSlot(const DirectoryCopy& copy, std::uint32_t nameTable, std::uint32_t k) {
-  const auto position = copy.Position(nameTable + std::uint64_t{kNameSlotSize} * k, kNameSlotSize);
+  const auto position =
+      copy.Position(nameTable + std::uint64_t{kExportNameSlotSize} * k, kExportNameSlotSize);
   return position ? copy.StringAtRva(copy.U32(*position)) : std::string_view{};
 }
 
@@ -129,27 +123,27 @@ std::optional<std::uint32_t> LastSectionDelta(const std::vector<SectionSpan>& sp
 
 void VisitRows(const LoadedImage& image, const DirectoryCopy& copy,
                const std::function<void(const ExportRow&)>& visit) {
-  const std::uint32_t functionTable = copy.U32(kAddressOfFunctionsOffset);
+  const std::uint32_t functionTable = copy.U32(kExportAddressOfFunctionsOffset);
   const std::uint32_t functionCount = copy.U32(kExportNumberOfFunctionsOffset);
   // The export address table must lie inside the directory, or nothing is listed.
   if (image.ExportRva > functionTable ||
-      std::uint64_t{functionTable} + std::uint64_t{kFunctionSlotSize} * functionCount >
+      std::uint64_t{functionTable} + std::uint64_t{kExportFunctionSlotSize} * functionCount >
           image.ExportEnd) {
     return;
   }
-  const std::uint32_t base = copy.U32(kBaseOffset);
-  const std::uint32_t nameTable = copy.U32(kAddressOfNamesOffset);
+  const std::uint32_t base = copy.U32(kExportBaseOffset);
+  const std::uint32_t nameTable = copy.U32(kExportAddressOfNamesOffset);
   const std::vector<std::uint32_t> nameSlots =
       LastNameSlots(copy, functionCount, copy.U32(kExportNumberOfNamesOffset),
-                    copy.U32(kAddressOfNameOrdinalsOffset));
+                    copy.U32(kExportAddressOfNameOrdinalsOffset));
 
   // Entries past the file's bytes read as zero, and empty slots make no row.
-  const std::uint64_t withData =
-      std::min<std::uint64_t>(functionCount, copy.Slots(functionTable, kFunctionSlotSize).WithData);
+  const std::uint64_t withData = std::min<std::uint64_t>(
+      functionCount, copy.Slots(functionTable, kExportFunctionSlotSize).WithData);
   std::uint32_t delta = 0;  // carried over from the previous row when no section holds an entry
   for (std::uint32_t i = 0; i < withData; ++i) {
     const std::uint32_t rva =
-        copy.U32(std::uint64_t{functionTable - image.ExportRva} + kFunctionSlotSize * i);
+        copy.U32(std::uint64_t{functionTable - image.ExportRva} + kExportFunctionSlotSize * i);
     if (rva == 0) continue;
     delta = LastSectionDelta(image.SectionSpans, rva).value_or(delta);
     ExportRow row;

@@ -5,16 +5,12 @@
 
 #include "directories/windowed_reader.h"
 #include "fields/field_text.h"
+#include "image/directory_layout.h"
 #include "image/little_endian.h"
 
 namespace zentara {
 namespace {
 
-// IMAGE_IMPORT_DESCRIPTOR and the fields the lists use.
-constexpr std::uint32_t kDescriptorSize = 20;
-constexpr std::uint32_t kOriginalFirstThunkOffset = 0;
-constexpr std::uint32_t kNameOffset = 12;
-constexpr std::uint32_t kFirstThunkOffset = 16;
 // A module name is read as at most 63 bytes, a function name as at most 127: the lengths the
 // lists were made for.
 constexpr std::size_t kModuleNameLimit = 63;
@@ -46,12 +42,12 @@ struct Descriptor {
 // Descriptor k, or nothing when the file ends inside it.
 std::optional<Descriptor> ReadDescriptor(const LoadedImage& image, WindowedReader& file,
                                          std::uint64_t k) {
-  std::array<std::uint8_t, kDescriptorSize> bytes{};
+  std::array<std::uint8_t, kImportDescriptorSize> bytes{};
   const std::uint64_t offset =
-      std::uint64_t{image.ImportRva - image.ImportDelta} + std::uint64_t{kDescriptorSize} * k;
+      std::uint64_t{image.ImportRva - image.ImportDelta} + std::uint64_t{kImportDescriptorSize} * k;
   if (file.ReadAt(offset, bytes) < bytes.size()) return std::nullopt;
-  return Descriptor{LoadU32(bytes, kOriginalFirstThunkOffset), LoadU32(bytes, kNameOffset),
-                    LoadU32(bytes, kFirstThunkOffset)};
+  return Descriptor{LoadU32(bytes, kImportOriginalFirstThunkOffset),
+                    LoadU32(bytes, kImportNameOffset), LoadU32(bytes, kImportFirstThunkOffset)};
 }
 
 // Up to `limit` bytes at offset, ending at the first NUL; a string the file cuts off keeps the

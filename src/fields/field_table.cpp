@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "image/directory_layout.h"
+
 namespace zentara {
 namespace {
 

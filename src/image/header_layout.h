@@ -25,10 +25,6 @@ inline constexpr std::uint16_t kMaxSections = 96;
 // A file shorter than this is taken as a DOS executable, wherever its e_lfanew points.
 inline constexpr std::uint64_t kMinPeFileSize = 97;
 
-// NumberOfFunctions and NumberOfNames inside IMAGE_EXPORT_DIRECTORY.
-inline constexpr std::uint32_t kExportNumberOfFunctionsOffset = 20;
-inline constexpr std::uint32_t kExportNumberOfNamesOffset = 24;
-
 inline constexpr std::uint16_t kMagicPe32 = 0x10B;
 inline constexpr std::uint16_t kMagicPe32Plus = 0x20B;
 inline constexpr std::uint16_t kMagicRom = 0x107;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "image/directory_layout.h"
 #include "image/little_endian.h"
 
 namespace zentara {
@@ -11,10 +12,6 @@ namespace {
 constexpr std::uint32_t kMzHeaderOverlapLimit = 64;
 // The smallest SectionAlignment with which the reader rounds spans to their alignments.
 constexpr std::uint32_t kSpanAdjustMinAlignment = 4096;
-// An export directory is shown only when its fixed 40-byte table could start inside the file, an
-// import directory only when one 20-byte descriptor could.
-constexpr std::uint32_t kExportDirectoryTableSize = 40;
-constexpr std::uint32_t kImportDescriptorSize = 20;
 
 // The message each outcome but a loaded image shows.
 const char* OutcomeMessage(LoadOutcome outcome) {
