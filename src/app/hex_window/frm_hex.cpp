@@ -13,45 +13,38 @@
 #include "app/services/dialogs.h"
 #include "app/services/handler_boundary.h"
 #include "app/strings_window/frm_strings.h"
+#include "app/widgets/menu_table.h"
 
 namespace zentara {
 namespace {
 
 constexpr QSize kHexWindowSize{760, 520};
 
-struct HexMenuItem {
-  const char* Name;
-  const char* Caption;
-  QKeySequence Shortcut;
-  void (TFrmHex::*Handler)();
-};
+// Each item calls its handler of the window.
+using HexMenuHandler = void (TFrmHex::*)();
 
-struct HexMenu {
-  const char* Name;
-  const char* Caption;
-  std::vector<HexMenuItem> Items;
-};
-
-std::vector<HexMenu> HexMenuTree() {
+std::vector<MenuSpec<HexMenuHandler>> HexMenuTree() {
   using F = TFrmHex;
   return {
       {"MnuEdit",
        "&Edit",
-       {{"MnuItemCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &F::MnuItemCopyClick},
-        {"MenuItemOffset", "Go To Offset ...", QKeySequence(Qt::Key_F1), &F::MenuItemOffsetClick},
-        {"MenuItemLine", "Go To Line ...", QKeySequence(Qt::Key_F2), &F::MenuItemLineClick},
-        {"MenuItemFind", "Find ...", QKeySequence(Qt::Key_F3), &F::MenuItemFindClick},
-        {"MenuItemNext", "Find Next", QKeySequence(Qt::Key_F4), &F::MenuItemNextClick}}},
+       {{"MnuItemCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), true, &F::MnuItemCopyClick},
+        {"MenuItemOffset", "Go To Offset ...", QKeySequence(Qt::Key_F1), true,
+         &F::MenuItemOffsetClick},
+        {"MenuItemLine", "Go To Line ...", QKeySequence(Qt::Key_F2), true, &F::MenuItemLineClick},
+        {"MenuItemFind", "Find ...", QKeySequence(Qt::Key_F3), true, &F::MenuItemFindClick},
+        {"MenuItemNext", "Find Next", QKeySequence(Qt::Key_F4), true, &F::MenuItemNextClick}}},
       {"MnuOffDisplay",
        "&Offset Display",
-       {{"MnuOffDec", "Dec", {}, &F::MnuOffDecClick},
-        {"MnuOffHex", "Hex", {}, &F::MnuOffHexClick},
-        {"MnuOffOct", "Oct", {}, &F::MnuOffOctClick}}},
+       {{"MnuOffDec", "Dec", {}, true, &F::MnuOffDecClick},
+        {"MnuOffHex", "Hex", {}, true, &F::MnuOffHexClick},
+        {"MnuOffOct", "Oct", {}, true, &F::MnuOffOctClick}}},
       {"MnuStrings",
        "&Strings",
-       {{"MnuAscii", "ASCII", QKeySequence(Qt::CTRL | Qt::Key_A), &F::MnuAsciiClick},
-        {"MnuUnicode", "UNICODE", QKeySequence(Qt::CTRL | Qt::Key_U), &F::MnuUnicodeClick},
-        {"Mnuboth", "ASCII && UNICODE", QKeySequence(Qt::CTRL | Qt::Key_B), &F::MnubothClick}}},
+       {{"MnuAscii", "ASCII", QKeySequence(Qt::CTRL | Qt::Key_A), true, &F::MnuAsciiClick},
+        {"MnuUnicode", "UNICODE", QKeySequence(Qt::CTRL | Qt::Key_U), true, &F::MnuUnicodeClick},
+        {"Mnuboth", "ASCII && UNICODE", QKeySequence(Qt::CTRL | Qt::Key_B), true,
+         &F::MnubothClick}}},
   };
 }
 
@@ -82,21 +75,14 @@ void TFrmHex::BuildMenus() {
   auto* bar = new QMenuBar(this);
   bar->setObjectName(QStringLiteral("MenuHexEdit"));
   layout()->setMenuBar(bar);
-  for (const HexMenu& menuSpec : HexMenuTree()) {
-    QMenu* menu = bar->addMenu(QString::fromLatin1(menuSpec.Caption));
-    menu->setObjectName(QString::fromLatin1(menuSpec.Name));
-    for (const HexMenuItem& item : menuSpec.Items) {
-      QAction* action = menu->addAction(QString::fromLatin1(item.Caption));
-      action->setObjectName(QString::fromLatin1(item.Name));
-      action->setShortcut(item.Shortcut);
-      // The window's shortcuts win over the editor's own keys.
-      action->setShortcutContext(Qt::WindowShortcut);
-      addAction(action);
-      connect(action, &QAction::triggered, this, [this, handler = item.Handler] {
-        RunHandler(dialogs_, this, [&] { (this->*handler)(); });
-      });
-    }
-  }
+  AddMenus(*bar, HexMenuTree(), [this](const MenuItemSpec<HexMenuHandler>& item, QAction& action) {
+    // The window's shortcuts win over the editor's own keys.
+    action.setShortcutContext(Qt::WindowShortcut);
+    addAction(&action);
+    connect(&action, &QAction::triggered, this, [this, handler = item.Bind] {
+      RunHandler(dialogs_, this, [&] { (this->*handler)(); });
+    });
+  });
   offsetItems_ = {findChild<QAction*>(QStringLiteral("MnuOffDec")),
                   findChild<QAction*>(QStringLiteral("MnuOffHex")),
                   findChild<QAction*>(QStringLiteral("MnuOffOct"))};

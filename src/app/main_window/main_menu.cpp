@@ -1,29 +1,17 @@
 #include "app/main_window/main_menu.h"
 
-#include <QAction>
 #include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <vector>
+
+#include "app/widgets/menu_table.h"
 
 namespace zentara {
 namespace {
 
-struct MenuItemSpec {
-  const char* Name;
-  const char* Caption;  // nullptr: a separator
-  QKeySequence Shortcut;
-  bool Enabled;
-  QAction* MainMenuActions::*Slot;
-};
+// Each item fills its slot of MainMenuActions.
+using MainMenuSlot = QAction* MainMenuActions::*;
 
-struct MenuSpec {
-  const char* Name;
-  const char* Caption;
-  std::vector<MenuItemSpec> Items;
-};
-
-std::vector<MenuSpec> MenuTree() {
+std::vector<MenuSpec<MainMenuSlot>> MenuTree() {
   using A = MainMenuActions;
   return {
       {"MnuFile",
@@ -52,19 +40,9 @@ MainMenuActions BuildMainMenu(QMainWindow& window) {
   MainMenuActions actions;
   QMenuBar* bar = window.menuBar();
   bar->setObjectName(QStringLiteral("Menu"));
-  for (const MenuSpec& menuSpec : MenuTree()) {
-    QMenu* menu = bar->addMenu(QString::fromLatin1(menuSpec.Caption));
-    menu->setObjectName(QString::fromLatin1(menuSpec.Name));
-    for (const MenuItemSpec& item : menuSpec.Items) {
-      QAction* action =
-          item.Caption ? menu->addAction(QString::fromLatin1(item.Caption)) : menu->addSeparator();
-      action->setObjectName(QString::fromLatin1(item.Name));
-      if (!item.Caption) continue;
-      action->setShortcut(item.Shortcut);
-      action->setEnabled(item.Enabled);
-      actions.*item.Slot = action;
-    }
-  }
+  AddMenus(*bar, MenuTree(), [&](const MenuItemSpec<MainMenuSlot>& item, QAction& action) {
+    actions.*item.Bind = &action;
+  });
   actions.MnuHexView->setCheckable(true);
   return actions;
 }
