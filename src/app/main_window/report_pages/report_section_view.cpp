@@ -186,6 +186,8 @@ QWidget* BuildReportSectionView(const ReportSection& section, const ReportViewAc
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);
   AddParts(section, actions, *layout, view);
+  // A report of fields alone keeps them at the top; tables, when there are any, take the room.
+  layout->addStretch();
   return view;
 }
 
