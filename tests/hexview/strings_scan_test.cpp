@@ -57,7 +57,11 @@ TEST(StringsScan, ASnapshotReadsOnWhileTheListingGrows) {
   StringsListing listing(bytes, block);
   auto inbox = std::make_shared<StringsInbox>();
   auto scan = StartStringsScan(block, bytes, StringsKind::Ascii, inbox);
-  while (listing.LineCount() < 1000 && !scan->Finished()) inbox->MoveInto(listing);
+  // Some lines first; a scan that ends sooner (a fast machine) has left them all in the inbox.
+  do {
+    inbox->MoveInto(listing);
+  } while (listing.LineCount() < 1000 && !scan->Finished());
+  inbox->MoveInto(listing);
 
   const StringsListing snapshot = listing.Snapshot();
   const std::uint64_t lines = snapshot.LineCount();
