@@ -167,15 +167,7 @@ class TextDump {
           chunks_.Pass();
         });
     if (!stop) return;
-    if (stop->AtModuleLimit()) {
-      out_ += "  Listing stopped after " + std::to_string(stop->ModulesListed) +
-              " modules, the most it lists";
-    } else {
-      out_ += "  Listing stopped after " + std::to_string(stop->RowsListed) +
-              " function rows, the budget of a file of " + std::to_string(image_.FileSize) +
-              " bytes";
-    }
-    out_ += "; " + std::to_string(stop->ModulesLeft) + " more modules not listed\n";
+    out_ += "  " + ImportListingStopText(*stop, image_.FileSize) + "\n";
   }
 
   void Sections() {

@@ -165,10 +165,7 @@ ReportSection Imports(const LoadedImage& image, const ByteSource& file) {
       });
   page.Tables.push_back(std::move(modules));
   if (stop) {
-    page.Stopped = ReportStop{"listing stopped after " + std::to_string(stop->RowsListed) +
-                                  " function rows; " + std::to_string(stop->ModulesLeft) +
-                                  " more modules not listed",
-                              std::nullopt};
+    page.Stopped = ReportStop{ImportListingStopText(*stop, image.FileSize), std::nullopt};
   }
   return page;
 }

@@ -301,4 +301,14 @@ std::string ImportFunctionCellText(const ImportFunctionRow& row, ImportFunctionC
   return {};
 }
 
+std::string ImportListingStopText(const ImportListingStop& stop, std::uint64_t fileSize) {
+  std::string text =
+      stop.AtModuleLimit()
+          ? "Listing stopped after " + std::to_string(stop.ModulesListed) +
+                " modules, the most it lists"
+          : "Listing stopped after " + std::to_string(stop.RowsListed) +
+                " function rows, the budget of a file of " + std::to_string(fileSize) + " bytes";
+  return text + "; " + std::to_string(stop.ModulesLeft) + " more modules not listed";
+}
+
 }  // namespace zentara

@@ -78,6 +78,11 @@ struct ImportListingStop {
   bool AtModuleLimit() const { return ModulesListed >= ModuleLimit; }
 };
 
+// Where and why a listing stopped, as one sentence without its end: "Listing stopped after 65536
+// modules, the most it lists; 4464 more modules not listed", or after the function rows of the
+// file's budget.
+std::string ImportListingStopText(const ImportListingStop& stop, std::uint64_t fileSize);
+
 // Gets each module row, its "Count" cell filled from the listing, with its function list.
 using ImportListingVisitor =
     std::function<void(const ImportModuleRow& module, const ImportFunctionList& listing)>;

@@ -7,6 +7,7 @@
 
 #include "compare/image_description.h"
 #include "image/reader.h"
+#include "support/hostile_imports.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
@@ -187,6 +188,18 @@ TEST(Comparison, AStopThatDiffersIsADifference) {
   ReportSection b = a;
   b.Stopped = ReportStop{"block size 0 at 0x2000", 0x2000};
   EXPECT_THAT(Lines(CompareDescriptions({a}, {b})), ElementsAre("relocations.stopped changed"));
+}
+
+// A flood of modules stops at the module limit, and the comparison says so in the dump's words.
+TEST(Comparison, AnImportListingStoppedAtTheModuleLimitSaysSo) {
+  const MemoryByteSource flood(testing::ImportModuleFlood(70000));
+  const std::vector<ReportSection> described = DescribeImage(ReadImage(flood), flood);
+  const auto imports = std::find_if(described.begin(), described.end(),
+                                     [](const ReportSection& s) { return s.Key == "imports"; });
+  ASSERT_NE(imports, described.end());
+  ASSERT_TRUE(imports->Stopped);
+  EXPECT_EQ(imports->Stopped->Reason,
+            "Listing stopped after 65536 modules, the most it lists; 4464 more modules not listed");
 }
 
 }  // namespace
