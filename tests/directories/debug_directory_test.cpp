@@ -9,7 +9,7 @@
 namespace zentara {
 namespace {
 
-using testing::DebugEntrySpec;
+using testing::DebugEntryContent;
 using testing::DebugLayout;
 using testing::PeBuilder;
 
@@ -71,29 +71,29 @@ TEST(DebugDirectory, EveryEntryWithItsFieldsTypeNameAndDecodedData) {
   for (const bool pe32Plus : {false, true}) {
     SCOPED_TRACE(pe32Plus ? "PE32+" : "PE32");
     DebugLayout layout;
-    const std::vector<DebugEntrySpec> specs{
+    const std::vector<DebugEntryContent> entries{
         {2, Rsds(3, "C:\\build\\app.pdb"), 0, 0x5D914521, 0, 0},
         {13, {1, 2, 3, 4, 5, 6, 7, 8}, 0, 0x5D914521, 0, 0},
         {16, {}, 0, 0, 0, 0},
         {20, U32(0x41), 0, 0x5D914521, 0, 0},
         {99, {9}, 0x12345678, 0xFFFFFFFF, 1, 2},
     };
-    Opened opened(TwoSections(pe32Plus).DebugDirectory(kRdata, specs, &layout));
+    Opened opened(TwoSections(pe32Plus).DebugDirectory(kRdata, entries, &layout));
 
     const std::optional<DebugDirectory> directory = ReadDebugDirectory(opened.Image, opened.File);
     ASSERT_TRUE(directory);
     EXPECT_FALSE(directory->Stopped);
     EXPECT_EQ(directory->Place.FileOffset, kRdataFile);
-    ASSERT_EQ(directory->Entries.size(), specs.size());
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    ASSERT_EQ(directory->Entries.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
       SCOPED_TRACE(i);
       const DebugEntry& entry = directory->Entries[i];
-      EXPECT_EQ(entry.Type, specs[i].Type);
-      EXPECT_EQ(entry.Characteristics, specs[i].Characteristics);
-      EXPECT_EQ(entry.TimeDateStamp, specs[i].TimeDateStamp);
-      EXPECT_EQ(entry.MajorVersion, specs[i].MajorVersion);
-      EXPECT_EQ(entry.MinorVersion, specs[i].MinorVersion);
-      EXPECT_EQ(entry.SizeOfData, specs[i].Data.size());
+      EXPECT_EQ(entry.Type, entries[i].Type);
+      EXPECT_EQ(entry.Characteristics, entries[i].Characteristics);
+      EXPECT_EQ(entry.TimeDateStamp, entries[i].TimeDateStamp);
+      EXPECT_EQ(entry.MajorVersion, entries[i].MajorVersion);
+      EXPECT_EQ(entry.MinorVersion, entries[i].MinorVersion);
+      EXPECT_EQ(entry.SizeOfData, entries[i].Data.size());
       EXPECT_EQ(entry.AddressOfRawData, layout.Data[i]);
       EXPECT_EQ(entry.FileOffset, kRdataFile + 28 * i);
     }
@@ -103,7 +103,7 @@ TEST(DebugDirectory, EveryEntryWithItsFieldsTypeNameAndDecodedData) {
     EXPECT_EQ(report->Key, "debug");
     ASSERT_EQ(report->Tables.size(), 1u);
     const std::vector<ReportRow>& rows = report->Tables[0].Rows;
-    ASSERT_EQ(rows.size(), specs.size());
+    ASSERT_EQ(rows.size(), entries.size());
     EXPECT_EQ(
         rows[4].Cells,
         (std::vector{ReportValue::Hex(0x12345678), ReportValue::Hex(0xFFFFFFFF),
@@ -279,7 +279,7 @@ TEST(DebugDirectory, TheDataOfAnEntryIsFoundOrItsFaultStated) {
 }
 
 TEST(DebugDirectory, AFaultyDirectoryKeepsTheEntriesBeforeItsStop) {
-  const std::vector<DebugEntrySpec> three{{13, {1}}, {12, {2}}, {16, {3}}};
+  const std::vector<DebugEntryContent> three{{13, {1}}, {12, {2}}, {16, {3}}};
   const auto sized = [&](std::uint32_t size) {
     return TwoSections().DebugDirectory(kRdata, three).Directory(kDebugDirectory, kRdata, size);
   };

@@ -10,8 +10,8 @@ namespace zentara {
 namespace {
 
 using testing::PeBuilder;
+using testing::TlsContent;
 using testing::TlsLayout;
-using testing::TlsSpec;
 
 // .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x3000 bytes of raw data).
 constexpr std::uint32_t kRdata = 0x2000;
@@ -46,17 +46,17 @@ TEST(TlsDirectory, EveryFieldAndCallbackOfBothLayouts) {
     SCOPED_TRACE(pe32Plus ? "PE32+" : "PE32");
     const std::uint64_t base = pe32Plus ? kBase64 : kBase32;
     const std::uint64_t width = pe32Plus ? 8 : 4;
-    const TlsSpec spec{base + 0x3000, base + 0x3010, base + 0x2800,
-                       0x20,          0x00300000,    {base + 0x1010, base + 0x1020}};
+    const TlsContent content{base + 0x3000, base + 0x3010, base + 0x2800,
+                             0x20,          0x00300000,    {base + 0x1010, base + 0x1020}};
     TlsLayout layout;
-    const Opened opened(TwoSections(pe32Plus).Tls(kRdata, spec, &layout));
+    const Opened opened(TwoSections(pe32Plus).Tls(kRdata, content, &layout));
 
     const std::optional<TlsDirectory> tls = ReadTlsDirectory(opened.Image, opened.File);
     ASSERT_TRUE(tls);
     EXPECT_FALSE(tls->Stopped);
-    EXPECT_EQ(tls->StartAddressOfRawData, spec.StartAddressOfRawData);
-    EXPECT_EQ(tls->EndAddressOfRawData, spec.EndAddressOfRawData);
-    EXPECT_EQ(tls->AddressOfIndex, spec.AddressOfIndex);
+    EXPECT_EQ(tls->StartAddressOfRawData, content.StartAddressOfRawData);
+    EXPECT_EQ(tls->EndAddressOfRawData, content.EndAddressOfRawData);
+    EXPECT_EQ(tls->AddressOfIndex, content.AddressOfIndex);
     EXPECT_EQ(tls->AddressOfCallBacks, base + layout.Callbacks);
     EXPECT_EQ(tls->SizeOfZeroFill, 0x20u);
     EXPECT_EQ(tls->Characteristics, 0x00300000u);
@@ -64,9 +64,9 @@ TEST(TlsDirectory, EveryFieldAndCallbackOfBothLayouts) {
     for (std::size_t i = 0; i < 2; ++i) {
       SCOPED_TRACE(i);
       const TlsCallback& callback = tls->Callbacks[i];
-      EXPECT_EQ(callback.Va, spec.Callbacks[i]);
-      EXPECT_EQ(callback.Rva, spec.Callbacks[i] - base);
-      EXPECT_EQ(callback.FileOffset, spec.Callbacks[i] - base - 0x1000 + 0x400);
+      EXPECT_EQ(callback.Va, content.Callbacks[i]);
+      EXPECT_EQ(callback.Rva, content.Callbacks[i] - base);
+      EXPECT_EQ(callback.FileOffset, content.Callbacks[i] - base - 0x1000 + 0x400);
       EXPECT_EQ(callback.Section, 0u);
       EXPECT_EQ(callback.SlotOffset, kRdataFile + layout.Size + width * i);
     }
@@ -118,8 +118,9 @@ TEST(TlsDirectory, NoneWithoutADirectory) {
 }
 
 TEST(TlsDirectory, CallbacksOutsideTheSectionsAreListedWithoutWhatTheyLack) {
-  const TlsSpec spec{0, 0, 0, 0, 0, {kBase64 - 0x10, kBase64 + 0x9000, kBase64 + 0x100000000}};
-  const Opened opened(TwoSections(true).Tls(kRdata, spec));
+  const TlsContent content{0, 0, 0,
+                           0, 0, {kBase64 - 0x10, kBase64 + 0x9000, kBase64 + 0x100000000}};
+  const Opened opened(TwoSections(true).Tls(kRdata, content));
   const std::optional<TlsDirectory> tls = ReadTlsDirectory(opened.Image, opened.File);
   ASSERT_TRUE(tls);
   EXPECT_FALSE(tls->Stopped);

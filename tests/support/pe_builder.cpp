@@ -370,7 +370,8 @@ PeBuilder& PeBuilder::Resources(std::uint32_t rva, const std::vector<ResourceSpe
     if (type == types.end()) type = types.insert(types.end(), TypeGroup{leaves[i].Type, {}});
     auto name = std::find_if(type->Names.begin(), type->Names.end(),
                              [&](const NameGroup& n) { return same(n.Name, leaves[i].Name); });
-    if (name == type->Names.end()) name = type->Names.insert(type->Names.end(), {leaves[i].Name, {}});
+    if (name == type->Names.end())
+      name = type->Names.insert(type->Names.end(), {leaves[i].Name, {}});
     name->Leaves.push_back(i);
   }
 
@@ -448,7 +449,8 @@ PeBuilder& PeBuilder::Resources(std::uint32_t rva, const std::vector<ResourceSpe
   return *this;
 }
 
-PeBuilder& PeBuilder::DebugDirectory(std::uint32_t rva, const std::vector<DebugEntrySpec>& entries,
+PeBuilder& PeBuilder::DebugDirectory(std::uint32_t rva,
+                                     const std::vector<DebugEntryContent>& entries,
                                      DebugLayout* layout) {
   // IMAGE_DEBUG_DIRECTORY (28 bytes): Characteristics, TimeDateStamp, MajorVersion,
   // MinorVersion, Type, SizeOfData, AddressOfRawData, PointerToRawData.
@@ -456,14 +458,14 @@ PeBuilder& PeBuilder::DebugDirectory(std::uint32_t rva, const std::vector<DebugE
   at.Rva = rva;
   at.Size = 28 * static_cast<std::uint32_t>(entries.size());
   std::uint32_t next = rva + at.Size;
-  for (const DebugEntrySpec& entry : entries) {
+  for (const DebugEntryContent& entry : entries) {
     next = AlignUp(next, 4);
     at.Data.push_back(entry.Data.empty() ? 0 : next);
     next += static_cast<std::uint32_t>(entry.Data.size());
   }
   std::vector<std::uint8_t> bytes(at.Size, 0);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const DebugEntrySpec& entry = entries[i];
+    const DebugEntryContent& entry = entries[i];
     const std::uint64_t base = 28 * i;
     Store(bytes, base + 0, 4, entry.Characteristics);
     Store(bytes, base + 4, 4, entry.TimeDateStamp);
@@ -483,7 +485,7 @@ PeBuilder& PeBuilder::DebugDirectory(std::uint32_t rva, const std::vector<DebugE
   return *this;
 }
 
-PeBuilder& PeBuilder::Tls(std::uint32_t rva, const TlsSpec& tls, TlsLayout* layout) {
+PeBuilder& PeBuilder::Tls(std::uint32_t rva, const TlsContent& tls, TlsLayout* layout) {
   // IMAGE_TLS_DIRECTORY32/64: four addresses of the image's width, then SizeOfZeroFill and
   // Characteristics.
   const int width = pe32Plus_ ? 8 : 4;

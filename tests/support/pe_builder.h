@@ -108,7 +108,7 @@ struct ResourceLayout {
 };
 
 // One IMAGE_DEBUG_DIRECTORY entry and its data.
-struct DebugEntrySpec {
+struct DebugEntryContent {
   std::uint32_t Type = 0;
   std::vector<std::uint8_t> Data{};
   std::uint32_t Characteristics = 0;
@@ -125,7 +125,7 @@ struct DebugLayout {
 };
 
 // A TLS directory: the callbacks are written as a zero-terminated array of VAs.
-struct TlsSpec {
+struct TlsContent {
   std::uint64_t StartAddressOfRawData = 0;
   std::uint64_t EndAddressOfRawData = 0;
   std::uint64_t AddressOfIndex = 0;
@@ -210,12 +210,12 @@ class PeBuilder {
   // Lays out a debug directory at `rva` (the entries, then each entry's data at a 4-byte
   // boundary, AddressOfRawData and PointerToRawData pointing at it) and points data-directory
   // entry 6 at it.
-  PeBuilder& DebugDirectory(std::uint32_t rva, const std::vector<DebugEntrySpec>& entries,
+  PeBuilder& DebugDirectory(std::uint32_t rva, const std::vector<DebugEntryContent>& entries,
                             DebugLayout* layout = nullptr);
   // Lays out a TLS directory at `rva` (the directory, then the callback array and its zero entry,
   // AddressOfCallBacks as a VA over the image base, which is set before) and points
   // data-directory entry 9 at it.
-  PeBuilder& Tls(std::uint32_t rva, const TlsSpec& tls, TlsLayout* layout = nullptr);
+  PeBuilder& Tls(std::uint32_t rva, const TlsContent& tls, TlsLayout* layout = nullptr);
   // The file offset of an RVA through the first section added that holds it; the RVA itself
   // when none does.
   std::uint64_t FileOffsetOf(std::uint32_t rva) const;

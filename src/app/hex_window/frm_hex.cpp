@@ -23,7 +23,7 @@ constexpr QSize kHexWindowSize{760, 520};
 // Each item calls its handler of the window.
 using HexMenuHandler = void (TFrmHex::*)();
 
-std::vector<MenuSpec<HexMenuHandler>> HexMenuTree() {
+std::vector<MenuDescription<HexMenuHandler>> HexMenuTree() {
   using F = TFrmHex;
   return {
       {"MnuEdit",
@@ -75,14 +75,15 @@ void TFrmHex::BuildMenus() {
   auto* bar = new QMenuBar(this);
   bar->setObjectName(QStringLiteral("MenuHexEdit"));
   layout()->setMenuBar(bar);
-  AddMenus(*bar, HexMenuTree(), [this](const MenuItemSpec<HexMenuHandler>& item, QAction& action) {
-    // The window's shortcuts win over the editor's own keys.
-    action.setShortcutContext(Qt::WindowShortcut);
-    addAction(&action);
-    connect(&action, &QAction::triggered, this, [this, handler = item.Bind] {
-      RunHandler(dialogs_, this, [&] { (this->*handler)(); });
-    });
-  });
+  AddMenus(*bar, HexMenuTree(),
+           [this](const MenuItemDescription<HexMenuHandler>& item, QAction& action) {
+             // The window's shortcuts win over the editor's own keys.
+             action.setShortcutContext(Qt::WindowShortcut);
+             addAction(&action);
+             connect(&action, &QAction::triggered, this, [this, handler = item.Bind] {
+               RunHandler(dialogs_, this, [&] { (this->*handler)(); });
+             });
+           });
   offsetItems_ = {findChild<QAction*>(QStringLiteral("MnuOffDec")),
                   findChild<QAction*>(QStringLiteral("MnuOffHex")),
                   findChild<QAction*>(QStringLiteral("MnuOffOct"))};

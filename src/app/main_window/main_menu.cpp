@@ -11,7 +11,7 @@ namespace {
 // Each item fills its slot of MainMenuActions.
 using MainMenuSlot = QAction* MainMenuActions::*;
 
-std::vector<MenuSpec<MainMenuSlot>> MenuTree() {
+std::vector<MenuDescription<MainMenuSlot>> MenuTree() {
   using A = MainMenuActions;
   return {
       {"MnuFile",
@@ -40,7 +40,7 @@ MainMenuActions BuildMainMenu(QMainWindow& window) {
   MainMenuActions actions;
   QMenuBar* bar = window.menuBar();
   bar->setObjectName(QStringLiteral("Menu"));
-  AddMenus(*bar, MenuTree(), [&](const MenuItemSpec<MainMenuSlot>& item, QAction& action) {
+  AddMenus(*bar, MenuTree(), [&](const MenuItemDescription<MainMenuSlot>& item, QAction& action) {
     actions.*item.Bind = &action;
   });
   actions.MnuHexView->setCheckable(true);

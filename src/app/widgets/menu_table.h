@@ -12,7 +12,7 @@ namespace zentara {
 // A window's menu tree as a table: each item with its object name, caption, shortcut, state at
 // start and what it binds to in its window (a handler to call, a slot to fill).
 template <typename Binding>
-struct MenuItemSpec {
+struct MenuItemDescription {
   const char* Name;
   const char* Caption;  // nullptr: a separator
   QKeySequence Shortcut;
@@ -21,20 +21,20 @@ struct MenuItemSpec {
 };
 
 template <typename Binding>
-struct MenuSpec {
+struct MenuDescription {
   const char* Name;
   const char* Caption;
-  std::vector<MenuItemSpec<Binding>> Items;
+  std::vector<MenuItemDescription<Binding>> Items;
 };
 
 // Adds the table's menus to the bar with their items' names, captions, shortcuts and states, and
 // hands every item but a separator to `bind` with its action.
 template <typename Binding, typename Bind>
-void AddMenus(QMenuBar& bar, const std::vector<MenuSpec<Binding>>& menus, Bind&& bind) {
-  for (const MenuSpec<Binding>& menuSpec : menus) {
-    QMenu* menu = bar.addMenu(QString::fromLatin1(menuSpec.Caption));
-    menu->setObjectName(QString::fromLatin1(menuSpec.Name));
-    for (const MenuItemSpec<Binding>& item : menuSpec.Items) {
+void AddMenus(QMenuBar& bar, const std::vector<MenuDescription<Binding>>& menus, Bind&& bind) {
+  for (const MenuDescription<Binding>& description : menus) {
+    QMenu* menu = bar.addMenu(QString::fromLatin1(description.Caption));
+    menu->setObjectName(QString::fromLatin1(description.Name));
+    for (const MenuItemDescription<Binding>& item : description.Items) {
       QAction* action =
           item.Caption ? menu->addAction(QString::fromLatin1(item.Caption)) : menu->addSeparator();
       action->setObjectName(QString::fromLatin1(item.Name));
