@@ -125,6 +125,10 @@ UserMessage ApplySave(ByteSource& file, const std::vector<FieldWrite>& plan) {
     }
   }
   if (!file.Flush()) return failure("Save failed: the file could not be flushed to disk.");
+  return SaveComplete();
+}
+
+UserMessage SaveComplete() {
   return {"Save complete!", "Saved All", MessageIcon::Information, MessageButtons::Ok};
 }
 

@@ -61,6 +61,8 @@ std::vector<FieldWrite> PlanSave(const LoadedImage& image, bool hasPeHeader, boo
 // Writes the plan and pushes it to the device. Returns the message to show: "Save complete!" only
 // when every write and the flush succeeded, otherwise an error naming what failed.
 UserMessage ApplySave(ByteSource& file, const std::vector<FieldWrite>& plan);
+// The message of a save that wrote everything.
+UserMessage SaveComplete();
 
 // The confirmation asked before a save.
 UserMessage SaveConfirmation();

@@ -60,6 +60,9 @@ class PagesTest : public QObject {
         {"MnuShow", "Sho&w", "MnuShowExportGrid", "Show Export Grid Lines", {}, true},
         {"MnuShell", "&Shell", "MnuContextMenu", "", {}, true},
         {"MnuHelp", "Help", "MnuAbout", "About...", QKeySequence(Qt::Key_F12), true},
+        {"MnuEdit", "Ed&it", "MnuUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), false},
+        {"MnuEdit", "Ed&it", "MnuRedo", "&Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+         false},
     };
     for (const MenuItemCase& item : items) {
       auto* menu = gui.View->findChild<QMenu*>(QString::fromLatin1(item.Menu));
@@ -74,7 +77,13 @@ class PagesTest : public QObject {
     QVERIFY(gui.Action("MnuHexView").isCheckable());
     QVERIFY(!gui.Action("MnuHexView").isChecked());
     QVERIFY(gui.Action("Dash").isSeparator());
-    QCOMPARE(gui.View->menuBar()->actions().size(), 5);
+    QCOMPARE(gui.Action("MnuRedo").shortcuts(),
+             (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Y)}));
+    // The Edit menu stands beside the specified ones, which keep their order.
+    QStringList titles;
+    for (const QAction* menu : gui.View->menuBar()->actions()) titles << menu->text();
+    QCOMPARE(titles, (QStringList{"&File", "Ed&it", "&Convert", "Sho&w", "&Shell", "Help"}));
   }
 
   void PageTreeCaptions() {
@@ -363,8 +372,8 @@ class PagesTest : public QObject {
   void ColoursHoldOnADarkDesktop() {
     const QPalette desktop = QApplication::palette();
     QPalette dark = desktop;
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text,
-                                           QPalette::ButtonText, QPalette::ToolTipText}) {
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText}) {
       dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
     }
     QApplication::setPalette(dark);
@@ -376,7 +385,7 @@ class PagesTest : public QObject {
         return widget.palette().color(widget.foregroundRole());
       };
       const std::vector<std::pair<const char*, QColor>> labels = {
-          {"LabelFileSize", kValueColor},    {"LabelFileoffset", kValueColor},
+          {"LabelFileSize", kValueColor},      {"LabelFileoffset", kValueColor},
           {"LabelMachineType", kDerivedColor}, {"LabelMagic", kDerivedColor},
           {"LabelDate", kDerivedColor},        {"EdLastPageCaption", kCaptionColor}};
       for (const auto& [name, color] : labels) {

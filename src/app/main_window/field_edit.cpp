@@ -1,11 +1,23 @@
 #include "app/main_window/field_edit.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QValidator>
 #include <memory>
 
 namespace zentara {
+namespace {
+
+// The keys of the window's Undo and Redo, which a line edit would otherwise take for its own.
+bool IsHistoryKey(const QKeyEvent& key) {
+  const QKeySequence pressed(key.keyCombination());
+  return key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo) ||
+         pressed == QKeySequence(Qt::CTRL | Qt::Key_Y) ||
+         pressed == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+}
+
+}  // namespace
 
 // Refuses a user edit that makes the text longer than the limit (and longer than it was: a text
 // that the program made longer may still be shortened or edited in place).
@@ -31,7 +43,13 @@ FieldEdit::FieldEdit(int typingLimit, QWidget* parent)
 
 bool FieldEdit::event(QEvent* event) {
   switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      // Left to the window's shortcuts.
+      if (IsHistoryKey(static_cast<QKeyEvent&>(*event))) return false;
+      return QLineEdit::event(event);
     case QEvent::KeyPress:
+      if (IsHistoryKey(static_cast<QKeyEvent&>(*event))) return true;
+      [[fallthrough]];
     case QEvent::InputMethod:
     case QEvent::Drop:
     case QEvent::MouseButtonRelease: {
@@ -49,6 +67,11 @@ bool FieldEdit::event(QEvent* event) {
 void FieldEdit::contextMenuEvent(QContextMenuEvent* event) {
   // The menu runs here, not deferred, so that its Paste counts as the user's edit.
   const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+  for (const char* own : {"edit-undo", "edit-redo"}) {
+    if (auto* action = menu->findChild<QAction*>(QString::fromLatin1(own))) {
+      menu->removeAction(action);
+    }
+  }
   userEditing_ = true;
   menu->exec(event->globalPos());
   userEditing_ = false;

@@ -15,6 +15,7 @@
 #include "app/about/frm_about.h"
 #include "app/hex_window/frm_hex.h"
 #include "app/main_window/field_edit.h"
+#include "app/main_window/field_history.h"
 #include "app/main_window/file_drop.h"
 #include "app/main_window/flag_check_box.h"
 #include "app/main_window/main_pages.h"
@@ -61,6 +62,7 @@ TFrmView::TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidg
                                                   *actions_.MnuHexView, file_);
   lists_ = new DirectoryLists(directory_, *pageControlOption_, *actions_.MnuShowExportGrid, file_,
                               HandlerRunner(dialogs_, this), this);
+  history_ = new FieldHistory(*reactions_, *actions_.MnuHexView, file_, this);
   ConnectHandlers();
   new FileDrop(
       *this, [this] { return actions_.MnuOpen->isEnabled(); },
@@ -111,6 +113,8 @@ void TFrmView::ConnectHandlers() {
   handle(actions_.MnuCloseFile, &TFrmView::MnuCloseFileClick);
   handle(actions_.MnuSave, &TFrmView::MnuSaveClick);
   handle(actions_.MnuExit, &TFrmView::MnuExitClick);
+  handle(actions_.MnuUndo, &TFrmView::MnuUndoClick);
+  handle(actions_.MnuRedo, &TFrmView::MnuRedoClick);
   handle(actions_.MnuAbout, &TFrmView::MnuAboutClick);
   handle(actions_.MnuContextMenu, &TFrmView::MnuContextMenuClick);
   connect(sectionHeader_.ButView, &QPushButton::clicked, this,
@@ -132,6 +136,14 @@ void TFrmView::ConnectHandlers() {
     connect(box, &FlagCheckBox::TickChangedByMouse, this,
             [this, box] { Guarded([&] { reactions_->CheckBoxExecMouseUp(*box); }); });
   }
+
+  const auto table = HeaderFieldTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (auto* box = qobject_cast<FieldEdit*>(fields_.Widget(i))) {
+      history_->Watch(*box, FieldKey::Header(i));
+    }
+  }
+  connect(history_, &FieldHistory::Changed, this, &TFrmView::UpdateEditActions);
 }
 
 bool TFrmView::event(QEvent* event) {
@@ -179,6 +191,8 @@ void TFrmView::MnuOpenClick() {
 
 void TFrmView::OpenFileAt(const QString& path) {
   openDialogFileName_ = path;
+  // The load writes every box; none of that is an edit.
+  const FieldHistory::Pause pause(*history_);
 
   ResetDirectoryBoxes();
   std::unique_ptr<ByteSource> file = OpenFileExclusive(FileSystemPath(path));
@@ -204,10 +218,13 @@ void TFrmView::OpenFileAt(const QString& path) {
   actions_.MnuHexView->setEnabled(true);
   actions_.MnuSave->setEnabled(!file_.Image->PeHeaderOverlapsMz);
   MnuHexViewClick();
+  history_->Clear();
   for (ReportPage* page : reportPages_) page->ShowIfVisible();
 }
 
 void TFrmView::MnuCloseFileClick() {
+  const FieldHistory::Pause pause(*history_);
+  history_->ForgetSections();
   if (windows_.FrmHex) windows_.FrmHex->ReleaseFile();
   file_.Stream.reset();
   lists_->Clear();
@@ -231,6 +248,7 @@ void TFrmView::MnuCloseFileClick() {
   header_.LabelDate->clear();
   for (ReportPage* page : reportPages_) page->Clear();
   SetTabsShown(false, false, false);
+  history_->Clear();
 }
 
 void TFrmView::MnuExitClick() {
@@ -259,6 +277,9 @@ void TFrmView::SetTabsShown(bool mz, bool pe, bool reports) {
 }
 
 void TFrmView::MnuHexViewClick() {
+  // A conversion rewrites every box in the other base and changes no value: no step.
+  history_->EndStretch();
+  const FieldHistory::Pause pause(*history_);
   if (const auto refusal = conversion_->Convert()) {
     dialogs_.ShowMessage(this, refusal->Message);
     PointOutField(*refusal->Field);
@@ -285,7 +306,24 @@ void TFrmView::MnuSaveClick() {
                          }};
   // Every field is parsed before the first write; a failure ends the save here, writing nothing.
   const std::vector<FieldWrite> plan = PlanSave(*file_.Image, file_.HasPeHeader, HexMode(), texts);
-  dialogs_.ShowMessage(this, ApplySave(*file_.Stream, plan));
+  const UserMessage outcome = ApplySave(*file_.Stream, plan);
+  // The saved file is where the edits start afresh; a failed save keeps every step.
+  if (outcome == SaveComplete()) history_->Clear();
+  dialogs_.ShowMessage(this, outcome);
+}
+
+void TFrmView::MnuUndoClick() {
+  if (file_.Image) history_->Undo();
+}
+
+void TFrmView::MnuRedoClick() {
+  if (file_.Image) history_->Redo();
+}
+
+void TFrmView::UpdateEditActions() {
+  const bool open = file_.Image.has_value();
+  actions_.MnuUndo->setEnabled(open && history_->History().CanUndo());
+  actions_.MnuRedo->setEnabled(open && history_->History().CanRedo());
 }
 
 void TFrmView::MnuContextMenuClick() {

@@ -29,6 +29,7 @@ class GuiFixture;
 }
 
 class Dialogs;
+class FieldHistory;
 class MouseDownTabWidget;
 class ReportPage;
 class SectionPage;
@@ -73,6 +74,9 @@ class TFrmView final : public QMainWindow {
   // which ButViewClick and ButDumpClick open.
   void MnuHexViewClick();
   void MnuSaveClick();
+  // Edit > Undo and Redo: the edits of the boxes since the file was loaded or last saved.
+  void MnuUndoClick();
+  void MnuRedoClick();
   void MnuContextMenuClick();
   // The hex view: ButViewClick shows the body of the section in front, ButDumpClick the bytes at
   // the entry point.
@@ -125,6 +129,8 @@ class TFrmView final : public QMainWindow {
   // The boxes of the fields that Save leaves out cannot be edited, and their hint says why.
   void LockUnsavedBoxes(const LoadedImage& image, bool hasPeHeader);
   void ResetDirectoryBoxes();
+  // Undo and Redo are enabled while there is a step to take back or to make again.
+  void UpdateEditActions();
   // The image reports' pages show with the PE header of a file that stays open.
   void SetTabsShown(bool mz, bool pe, bool reports);
 
@@ -152,6 +158,7 @@ class TFrmView final : public QMainWindow {
   LoadedFile file_;
   std::unique_ptr<FieldReactions> reactions_;
   std::unique_ptr<FieldConversion> conversion_;
+  FieldHistory* history_ = nullptr;
   DirectoryLists* lists_ = nullptr;
 };
 

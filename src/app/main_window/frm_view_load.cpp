@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "app/main_window/field_edit.h"
+#include "app/main_window/field_history.h"
 #include "app/main_window/flag_check_box.h"
 #include "app/main_window/frm_view.h"
 #include "app/main_window/section_pages.h"
@@ -166,6 +167,9 @@ void TFrmView::BuildSectionPages(const LoadedImage& image) {
     for (FlagCheckBox* flag : page->Flags) {
       connect(flag, &FlagCheckBox::TickChangedByMouse, this,
               [this, flag] { Guarded([&] { reactions_->CheckBoxExecMouseUp(*flag); }); });
+    }
+    for (std::size_t k = 0; k < kSectionBoxCount; ++k) {
+      history_->Watch(*page->Boxes[k], FieldKey::SectionBox(i, k));
     }
     sectionHeader_.PageControl3->AddSectionPage(page, caption);
     sectionPages_.push_back(page);

@@ -21,6 +21,11 @@ std::vector<MenuDescription<MainMenuSlot>> MenuTree() {
         {"MnuSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), false, &A::MnuSave},
         {"Dash", nullptr, {}, true, nullptr},
         {"MnuExit", "Exit", QKeySequence(Qt::Key_F6), true, &A::MnuExit}}},
+      // Beside the specified menus, whose order, captions and letters stay as they are.
+      {"MnuEdit",
+       "Ed&it",
+       {{"MnuUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), false, &A::MnuUndo},
+        {"MnuRedo", "&Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), false, &A::MnuRedo}}},
       {"MnuConvert",
        "&Convert",
        {{"MnuHexView", "Hex", QKeySequence(Qt::Key_F4), false, &A::MnuHexView}}},
@@ -44,6 +49,8 @@ MainMenuActions BuildMainMenu(QMainWindow& window) {
     actions.*item.Bind = &action;
   });
   actions.MnuHexView->setCheckable(true);
+  actions.MnuRedo->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   return actions;
 }
 

@@ -11,6 +11,8 @@ struct MainMenuActions {
   QAction* MnuCloseFile = nullptr;
   QAction* MnuSave = nullptr;
   QAction* MnuExit = nullptr;
+  QAction* MnuUndo = nullptr;
+  QAction* MnuRedo = nullptr;
   QAction* MnuHexView = nullptr;
   QAction* MnuShowExportGrid = nullptr;
   QAction* MnuContextMenu = nullptr;

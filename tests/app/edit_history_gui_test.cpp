@@ -1,0 +1,296 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+
+#include "app/gui_fixture.h"
+#include "app/main_window/field_edit.h"
+#include "app/main_window/flag_check_box.h"
+#include "app/message_printing.h"
+#include "fields/date_text.h"
+#include "fields/field_text.h"
+#include "fields/save_plan.h"
+#include "real_files/real_files.h"
+#include "support/pe_builder.h"
+
+namespace zentara::testing {
+namespace {
+
+const UserMessage kComplete = SaveComplete();
+
+// Where the edited fields lie, read from the bytes without the program's reader.
+struct Layout {
+  std::size_t Pe = 0;
+  std::size_t Optional = 0;
+  std::size_t FirstSection = 0;
+
+  explicit Layout(const std::vector<std::uint8_t>& bytes) {
+    const auto u16 = [&](std::size_t at) { return std::size_t{bytes[at]} | bytes[at + 1] << 8; };
+    Pe = u16(0x3C) | u16(0x3E) << 16;
+    Optional = Pe + 24;
+    FirstSection = Optional + u16(Pe + 20);
+  }
+};
+
+// The file's bytes as they are now, read through the window's own handle while it holds the
+// file: on Windows the open shares the file with nobody.
+std::vector<std::uint8_t> ReadBack(const GuiFixture& gui) {
+  const ByteSource& open = *gui.FileStream();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(open.Size()));
+  bytes.resize(open.ReadAt(0, bytes));
+  return bytes;
+}
+
+// Types a value into a box in the base the boxes show.
+void TypeValue(GuiFixture& gui, const char* box, std::uint64_t value, int hexDigits) {
+  gui.Type(box, QString::fromStdString(gui.View->HexMode() ? HexDigits(value, hexDigits)
+                                                           : std::to_string(value)));
+}
+
+// Clicks on a check box's tick mark, its page in front, as a user does.
+void Click(GuiFixture& gui, QCheckBox& box, const char* tab) {
+  gui.PageControl("PageControl1").setCurrentIndex(1);
+  gui.PageControl("PageControl2")
+      .setCurrentWidget(gui.View->findChild<QWidget*>(QString::fromLatin1(tab)));
+  QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, box.height() / 2));
+}
+
+// One edit a user makes, and the bytes it must change, computed apart from the program.
+struct UserEdit {
+  std::function<void(GuiFixture&)> Make;
+  std::function<void(std::vector<std::uint8_t>&, const Layout&)> Patch;
+};
+
+const std::vector<UserEdit>& Edits() {
+  static const std::vector<UserEdit> edits = {
+      // 0: the machine, typed
+      {[](GuiFixture& gui) { TypeValue(gui, "EdMachine", 0x1234, 4); },
+       [](std::vector<std::uint8_t>& bytes, const Layout& at) {
+         bytes[at.Pe + 4] = 0x34;
+         bytes[at.Pe + 5] = 0x12;
+       }},
+      // 1: the linker's major version, typed
+      {[](GuiFixture& gui) { TypeValue(gui, "EdMajorLinker", 0x2C, 2); },
+       [](std::vector<std::uint8_t>& bytes, const Layout& at) { bytes[at.Optional + 2] = 0x2C; }},
+      // 2: the time stamp, typed
+      {[](GuiFixture& gui) { TypeValue(gui, "EdDateStamp", 0x01020304, 8); },
+       [](std::vector<std::uint8_t>& bytes, const Layout& at) {
+         for (std::size_t n = 0; n < 4; ++n)
+           bytes[at.Pe + 8 + n] = static_cast<std::uint8_t>(4 - n);
+       }},
+      // 3: "Section is writeable" of the first section, clicked
+      {[](GuiFixture& gui) { Click(gui, *gui.View->Section(0).Flags[6], "TabSecHd"); },
+       [](std::vector<std::uint8_t>& bytes, const Layout& at) {
+         bytes[at.FirstSection + 39] ^= 0x80;
+       }},
+      // 4: "Large Address Aware", clicked
+      {[](GuiFixture& gui) { Click(gui, gui.CheckBox("CheckBoxLargeAddress"), "TabFileHd"); },
+       [](std::vector<std::uint8_t>& bytes, const Layout& at) { bytes[at.Pe + 22] ^= 0x20; }},
+  };
+  return edits;
+}
+
+constexpr int kUndo = -1;
+constexpr int kRedo = -2;
+constexpr int kConvert = -3;
+
+struct SequenceCase {
+  const char* Name;
+  std::vector<int> Play;       // edits by index, and kUndo, kRedo, kConvert
+  std::vector<int> Remaining;  // the edits whose bytes Save then writes
+};
+
+const std::vector<SequenceCase>& Sequences() {
+  static const std::vector<SequenceCase> cases = {
+      {"edits", {0, 1, 3}, {0, 1, 3}},
+      {"undo the last", {0, 1, kUndo}, {0}},
+      {"undo everything", {0, 1, 2, 3, 4, kUndo, kUndo, kUndo, kUndo, kUndo}, {}},
+      {"undo more than was done", {0, kUndo, kUndo, kUndo}, {}},
+      {"undo and redo", {0, 1, kUndo, kUndo, kRedo}, {0}},
+      {"redo everything", {2, 4, kUndo, kUndo, kRedo, kRedo}, {2, 4}},
+      {"a new edit drops the redo", {0, kUndo, 2, kRedo}, {2}},
+      {"ticks", {3, 4, kUndo}, {3}},
+      {"a tick twice, once taken back", {4, 4, kUndo}, {4}},
+      {"convert is no step", {0, kConvert, kUndo}, {}},
+      {"edits in both bases", {0, kConvert, 1, kConvert, 2, kUndo, kUndo}, {0}},
+      {"redo after convert", {1, 3, kUndo, kUndo, kConvert, kRedo, kRedo}, {1, 3}},
+  };
+  return cases;
+}
+
+// The files edited: a crafted one always, and a real DLL of each word size where the corpus is.
+std::vector<std::pair<QString, std::vector<std::uint8_t>>> FilesToEdit() {
+  std::vector<std::pair<QString, std::vector<std::uint8_t>>> files = {
+      {"crafted",
+       PeBuilder::Pe32().AddLaidOutSection(".text", 0x1800, 0x1800).EntryPoint(0x1010).Build()}};
+  for (const RealFileGroup group : {RealFileGroup::Wine64, RealFileGroup::Wine32}) {
+    const std::vector<std::filesystem::path> dlls = RealFiles(group);
+    if (dlls.empty()) continue;
+    QFile file(QString::fromStdString(dlls.front().string()));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray bytes = file.readAll();
+    files.push_back({QString::fromStdString(dlls.front().filename().string()),
+                     std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+  }
+  return files;
+}
+
+// Opens a copy of the file, answering Yes should the rules ask whether to go on loading.
+void OpenCopy(GuiFixture& gui, const std::vector<std::uint8_t>& bytes) {
+  gui.Dialogs.Answers = {DialogAnswer::Yes};
+  gui.Open(gui.WriteFile(bytes, QStringLiteral("edited.dll")));
+  gui.Dialogs.Answers.clear();
+  gui.Dialogs.Shown.clear();
+}
+
+void Save(GuiFixture& gui) {
+  gui.Dialogs.Answers = {DialogAnswer::Yes};
+  gui.Trigger("MnuSave");
+}
+
+class EditHistoryGuiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // After any sequence of edits, undos, redos and conversions, Save writes the bytes of the
+  // remaining edits alone, on crafted and on real files.
+  void SaveWritesWhatTheRemainingEditsMake_data() {
+    QTest::addColumn<int>("file");
+    QTest::addColumn<int>("sequence");
+    const auto files = FilesToEdit();
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      for (std::size_t s = 0; s < Sequences().size(); ++s) {
+        QTest::newRow(qPrintable(files[f].first + QStringLiteral(": ") +
+                                 QString::fromLatin1(Sequences()[s].Name)))
+            << static_cast<int>(f) << static_cast<int>(s);
+      }
+    }
+  }
+
+  void SaveWritesWhatTheRemainingEditsMake() {
+    QFETCH(int, file);
+    QFETCH(int, sequence);
+    const std::vector<std::uint8_t> original = FilesToEdit()[file].second;
+    const SequenceCase& c = Sequences()[sequence];
+    GuiFixture gui;
+    OpenCopy(gui, original);
+    QVERIFY(gui.FileStream());
+    for (const int step : c.Play) {
+      if (step == kUndo) {
+        gui.Trigger("MnuUndo");
+      } else if (step == kRedo) {
+        gui.Trigger("MnuRedo");
+      } else if (step == kConvert) {
+        gui.Trigger("MnuHexView");
+      } else {
+        Edits()[step].Make(gui);
+      }
+    }
+    std::vector<std::uint8_t> expected = original;
+    for (const int edit : c.Remaining) Edits()[edit].Patch(expected, Layout(original));
+
+    Save(gui);
+    QCOMPARE(gui.Dialogs.Messages(), (std::vector<UserMessage>{SaveConfirmation(), kComplete}));
+    QVERIFY(ReadBack(gui) == expected);
+    QVERIFY(!gui.Action("MnuUndo").isEnabled());
+    QVERIFY(!gui.Action("MnuRedo").isEnabled());
+  }
+
+  // An undo puts back the very text the box showed, with its reactions: the ticks, the date.
+  void UndoRestoresTheTextAndWhatFollowsIt() {
+    GuiFixture gui;
+    OpenCopy(gui, FilesToEdit().front().second);
+    QLineEdit& characteristics = gui.Edit("EdChar");
+    const QString date = gui.Label("LabelDate").text();
+    const QString before = characteristics.text();
+    QVERIFY(!gui.Action("MnuUndo").isEnabled());
+
+    gui.Type("EdDateStamp", "0");
+    Click(gui, gui.CheckBox("CheckBoxDLL"), "TabFileHd");
+    QVERIFY(gui.CheckBox("CheckBoxDLL").isChecked());
+    QVERIFY(characteristics.text() != before);
+    QVERIFY(gui.Action("MnuUndo").isEnabled());
+
+    gui.Trigger("MnuUndo");
+    QCOMPARE(characteristics.text(), before);
+    QVERIFY(!gui.CheckBox("CheckBoxDLL").isChecked());
+    QCOMPARE(gui.View->focusWidget(), &characteristics);
+    gui.Trigger("MnuUndo");
+    QCOMPARE(gui.Label("LabelDate").text(), date);
+    QVERIFY(!gui.Action("MnuUndo").isEnabled());
+    QVERIFY(gui.Action("MnuRedo").isEnabled());
+    gui.Trigger("MnuRedo");
+    QCOMPARE(gui.Label("LabelDate").text(), QString::fromStdString(TimeStampText(0)));
+  }
+
+  // Emptying a box that refills itself with "0" and typing on is one step with the refill.
+  void TheRefillOfAnEmptiedBoxIsPartOfTheTyping() {
+    GuiFixture gui;
+    OpenCopy(gui, FilesToEdit().front().second);
+    QLineEdit& characteristics = gui.Edit("EdChar");
+    const QString before = characteristics.text();
+    characteristics.setFocus();
+    characteristics.selectAll();
+    QTest::keyClick(&characteristics, Qt::Key_Delete);
+    QCOMPARE(characteristics.text(), QStringLiteral("0"));
+    QTest::keyClicks(&characteristics, QStringLiteral("2"));
+    QCOMPARE(characteristics.text(), QStringLiteral("2"));
+    gui.Trigger("MnuUndo");
+    QCOMPARE(characteristics.text(), before);
+    QVERIFY(!gui.Action("MnuUndo").isEnabled());
+  }
+
+  // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y in a box are the window's Undo and Redo; the box has no
+  // history of its own that could bring back a text the window's history does not know.
+  void TheKeysReachTheWindowFromInsideABox() {
+    GuiFixture gui;
+    QApplication::setActiveWindow(gui.View.get());
+    OpenCopy(gui, FilesToEdit().front().second);
+    QLineEdit& machine = gui.Edit("EdMachine");
+    const QString loaded = machine.text();
+    gui.Type(machine, "8664");
+    QTest::keyClick(&machine, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(machine.text(), loaded);
+    QVERIFY(gui.Action("MnuRedo").isEnabled());
+    QTest::keyClick(&machine, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(machine.text(), QStringLiteral("8664"));
+    QTest::keyClick(&machine, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&machine, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(machine.text(), QStringLiteral("8664"));
+
+    Save(gui);
+    QCOMPARE(gui.Dialogs.Messages().back(), kComplete);
+    machine.setFocus();
+    QTest::keyClick(&machine, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(machine.text(), QStringLiteral("8664"));
+  }
+
+  // A save that refuses a text keeps every step; closing the file forgets them.
+  void AFailedSaveKeepsTheStepsAndCloseForgetsThem() {
+    GuiFixture gui;
+    OpenCopy(gui, FilesToEdit().front().second);
+    const QString loaded = gui.Edit("EdMachine").text();
+    gui.Type("EdMachine", "12G");
+    Save(gui);
+    QCOMPARE(gui.Dialogs.Messages().back(), PlainMessage("Invalid Hex value."));
+    gui.Trigger("MnuUndo");
+    QCOMPARE(gui.Edit("EdMachine").text(), loaded);
+    gui.Trigger("MnuRedo");
+    QVERIFY(gui.Action("MnuUndo").isEnabled());
+
+    gui.Trigger("MnuCloseFile");
+    QVERIFY(!gui.Action("MnuUndo").isEnabled());
+    QVERIFY(!gui.Action("MnuRedo").isEnabled());
+    OpenCopy(gui, FilesToEdit().front().second);
+    QVERIFY(!gui.Action("MnuUndo").isEnabled());
+    QCOMPARE(gui.Edit("EdMachine").text(), loaded);
+  }
+};
+
+}  // namespace
+}  // namespace zentara::testing
+
+QTEST_MAIN(zentara::testing::EditHistoryGuiTest)
+#include "edit_history_gui_test.moc"
