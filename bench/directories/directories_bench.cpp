@@ -7,8 +7,8 @@
 #include "directories/export_rows.h"
 #include "directories/import_rows.h"
 #include "directory_dlls.h"
-#include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
 
 namespace zentara {
 namespace {

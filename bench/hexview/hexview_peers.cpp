@@ -18,7 +18,7 @@
 #include "hexview/byte_find.h"
 #include "hexview/strings_extract.h"
 #include "image/byte_source.h"
-#include "image/open_file.h"
+#include "platform/open_file.h"
 #include "text_block.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "app/services/dialogs.h"
 #include "app/start_up.h"
 #include "app/widgets/app_style.h"
-#include "cli/program_arguments.h"
 #include "command_line/desktop_options.h"
+#include "platform/program_arguments.h"
 #include "platform/standard_output.h"
 #include "platform/system_context_menu.h"
 

@@ -8,11 +8,11 @@
 #include "cli/dump_usage.h"
 #include "cli/open_failure.h"
 #include "cli/output_stream.h"
-#include "cli/program_arguments.h"
 #include "cli/strings_mode.h"
 #include "command_line/standard_options.h"
-#include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
+#include "platform/program_arguments.h"
 #include "platform/standard_output.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include "cli/dump_usage.h"
 #include "cli/open_failure.h"
 #include "cli/output_stream.h"
-#include "cli/program_arguments.h"
 #include "fields/field_text.h"
 #include "hexview/hex_block.h"
 #include "hexview/strings_extract.h"
-#include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
+#include "platform/program_arguments.h"
 #include "platform/standard_output.h"
 
 namespace zentara {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fields/field_table.h"
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "fields/hex_digits.h"
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 namespace {

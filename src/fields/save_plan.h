@@ -8,7 +8,7 @@
 #include "fields/field_table.h"
 #include "image/byte_source.h"
 #include "image/loaded_image.h"
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 

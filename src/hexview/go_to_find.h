@@ -11,7 +11,7 @@
 #include "hexview/hex_document.h"
 #include "hexview/strings_extract.h"
 #include "hexview/text_search.h"
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 

@@ -9,7 +9,7 @@
 #include "hexview/hex_document.h"
 #include "image/byte_block.h"
 #include "image/byte_source.h"
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fields/hex_digits.h"
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 namespace {

@@ -22,11 +22,6 @@ class SearchCodePages {
 // The fixed pages of SearchTextBytes, for systems that have no ANSI and OEM code pages.
 const SearchCodePages& FixedSearchCodePages();
 
-// The running system's pages: on Windows the system's ANSI page translated to its OEM page, as
-// the character column shows the file; elsewhere the fixed ones. Defined by the platform layer
-// (src/platform/*/*_search_code_pages.cpp), chosen when the program is linked.
-const SearchCodePages& SystemSearchCodePages();
-
 // The hex view's text search: the first position p >= start with p + length <= size at which
 // every byte of text equals the data byte, or -1; an empty text is never found. When case is
 // ignored the letters A-Z equal a-z on both sides.

@@ -5,8 +5,8 @@
 
 #include "image/byte_source.h"
 #include "image/loaded_image.h"
-#include "image/user_message.h"
 #include "image/validation.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 

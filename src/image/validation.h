@@ -3,7 +3,7 @@
 #include <string>
 
 #include "image/loaded_image.h"
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 

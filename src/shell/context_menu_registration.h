@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "image/user_message.h"
+#include "messages/user_message.h"
 #include "shell/context_menu_registration.h"
 
 namespace zentara {

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <vector>
 
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 

@@ -14,8 +14,8 @@
 #include "cli/dump_usage.h"
 #include "command_line/standard_options.h"
 #include "image/byte_source.h"
-#include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
 #include "support/hostile_imports.h"
 #include "support/pe_builder.h"
 

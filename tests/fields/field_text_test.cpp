@@ -5,7 +5,7 @@
 #include "fields/date_text.h"
 #include "fields/field_text.h"
 #include "fields/header_labels.h"
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 namespace {

@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "hexview/hex_block.h"
-#include "image/user_message.h"
+#include "messages/user_message.h"
 #include "support/hex_document_helpers.h"
 
 namespace zentara {

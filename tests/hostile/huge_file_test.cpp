@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "fields/field_table.h"
-#include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
 #include "support/pe_builder.h"
 
 namespace zentara {

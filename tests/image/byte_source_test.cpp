@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "image/little_endian.h"
-#include "image/open_file.h"
+#include "platform/open_file.h"
 
 namespace zentara {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "hexview/hex_block.h"
 #include "hexview/strings_extract.h"
-#include "image/open_file.h"
+#include "platform/open_file.h"
 
 namespace zentara {
 namespace {

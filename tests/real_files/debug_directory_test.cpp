@@ -8,8 +8,8 @@
 #include <map>
 #include <sstream>
 
-#include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
 #include "real_files/llvm_readobj.h"
 #include "real_files/real_files.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "directories/file_hashes.h"
-#include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
 #include "real_files/llvm_readobj.h"
 #include "real_files/real_files.h"
 

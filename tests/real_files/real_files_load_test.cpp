@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cli/dump.h"
-#include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
 #include "real_files/llvm_readobj.h"
 #include "real_files/real_files.h"
 #include "support/json_syntax.h"

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "directories/resources/resource_tree.h"
-#include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
 #include "real_files/llvm_readobj.h"
 #include "real_files/real_files.h"
 

@@ -4,8 +4,8 @@
 
 #include "directories/overlay.h"
 #include "directories/rich_header.h"
-#include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
 #include "real_files/real_files.h"
 
 namespace zentara {

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "image/little_endian.h"
-#include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
 #include "real_files/llvm_readobj.h"
 #include "real_files/real_files.h"
 

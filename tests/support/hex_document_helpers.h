@@ -6,7 +6,7 @@
 
 #include "hexview/hex_block.h"
 #include "hexview/hex_document.h"
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara::testing {
 

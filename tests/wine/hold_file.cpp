@@ -7,7 +7,7 @@
 
 #include <shellapi.h>
 
-#include "image/open_file.h"
+#include "platform/open_file.h"
 
 int main() {
   int count = 0;

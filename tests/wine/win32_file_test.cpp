@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "image/open_file.h"
+#include "platform/open_file.h"
 
 namespace zentara {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hexview/text_search.h"
+#include "platform/search_code_pages.h"
 
 namespace zentara {
 namespace {

@@ -14,6 +14,7 @@
 #include "app/services/handler_boundary.h"
 #include "app/services/job_progress.h"
 #include "jobs/job.h"
+#include "platform/search_code_pages.h"
 
 namespace zentara {
 namespace {

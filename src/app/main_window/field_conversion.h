@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fields/conversion.h"
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 namespace zentara {
 

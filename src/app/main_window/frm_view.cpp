@@ -27,7 +27,7 @@
 #include "app/widgets/field_focus.h"
 #include "fields/save_plan.h"
 #include "hexview/hex_block.h"
-#include "image/open_file.h"
+#include "platform/open_file.h"
 
 namespace zentara {
 namespace {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "image/user_message.h"
+#include "messages/user_message.h"
 
 class QDialog;
 class QWidget;

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "image/open_file.h"
+#include "platform/open_file.h"
 #include "platform/posix/posix_mapped_block.h"
 
 namespace zentara {

@@ -1,4 +1,4 @@
-#include "cli/program_arguments.h"
+#include "platform/program_arguments.h"
 
 namespace zentara {
 

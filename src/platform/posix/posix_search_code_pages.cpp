@@ -1,4 +1,4 @@
-#include "hexview/text_search.h"
+#include "platform/search_code_pages.h"
 
 namespace zentara {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "image/open_file.h"
+#include "platform/open_file.h"
 #include "platform/win32/wide_text.h"
 
 namespace zentara {

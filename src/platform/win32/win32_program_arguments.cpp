@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "cli/program_arguments.h"
+#include "platform/program_arguments.h"
 #include "platform/win32/wide_text.h"
 
 namespace zentara {

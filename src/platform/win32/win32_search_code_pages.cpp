@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hexview/text_search.h"
+#include "platform/search_code_pages.h"
 
 namespace zentara {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "image/user_message.h"
+#include "messages/user_message.h"
 #include "shell/extension/com_interfaces.h"
 #include "shell/registry.h"
 
