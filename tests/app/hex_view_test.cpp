@@ -21,8 +21,8 @@
 #include "app/strings_window/frm_strings.h"
 #include "hexview/copy_fit.h"
 #include "hexview/strings_extract.h"
-#include "image/open_file.h"
 #include "platform/available_memory.h"
+#include "platform/open_file.h"
 #include "support/hex_document_helpers.h"
 #include "support/pe_builder.h"
 

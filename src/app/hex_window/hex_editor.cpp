@@ -20,6 +20,8 @@ constexpr qreal kColumnGap = 2;
 constexpr std::size_t kHexCellStride = 3;
 constexpr qreal kHexCellChars = kHexCellStride;
 constexpr int kAutoScrollIntervalMs = 50;
+// How often the view asks whether another program cut the file short (the lock is only advisory).
+constexpr int kFileSizeWatchIntervalMs = 500;
 
 }  // namespace
 
@@ -34,6 +36,17 @@ HexEditor::HexEditor(QWidget* parent)
   viewport()->setCursor(Qt::IBeamCursor);
   document_.SetStateListener([this] { DocumentChanged(); });
   UpdateScrollBars();
+}
+
+void HexEditor::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  document_.TrimToFile();
+  fileSizeWatch_.start(kFileSizeWatchIntervalMs, this);
+}
+
+void HexEditor::hideEvent(QHideEvent* event) {
+  fileSizeWatch_.stop();
+  QAbstractScrollArea::hideEvent(event);
 }
 
 std::uint64_t HexEditor::VisibleRows() const {
@@ -100,8 +113,6 @@ void HexEditor::resizeEvent(QResizeEvent* event) {
 }
 
 void HexEditor::paintEvent(QPaintEvent*) {
-  // A file cut short under a mapped block: only the lines the file still holds are painted.
-  document_.TrimToFile();
   QPainter painter(viewport());
   painter.setFont(font());
   const QPalette& colours = palette();
@@ -267,6 +278,11 @@ void HexEditor::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void HexEditor::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == fileSizeWatch_.timerId()) {
+    // Reads past the new end see zeros; the document drops those lines.
+    document_.TrimToFile();
+    return;
+  }
   if (event->timerId() != autoScroll_.timerId()) {
     QAbstractScrollArea::timerEvent(event);
     return;

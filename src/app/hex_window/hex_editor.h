@@ -35,6 +35,8 @@ class HexEditor final : public QAbstractScrollArea {
   void StateChanged();
 
  protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -66,6 +68,7 @@ class HexEditor final : public QAbstractScrollArea {
   bool dragging_ = false;
   QPointF lastDragPoint_;
   QBasicTimer autoScroll_;
+  QBasicTimer fileSizeWatch_;
 };
 
 }  // namespace zentara
