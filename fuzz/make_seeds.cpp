@@ -56,6 +56,31 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
                       .AddLaidOutSection(".rdata", 0x200, 0x200)
                       .Tls(0x2000, {0, 0, 0, 0x10, 0, {0x140001000, 0x140001010}})
                       .Build());
+  // A load configuration of each layout, with an SEH handler table and guard tables whose entries
+  // carry a metadata byte.
+  files.push_back(PeBuilder::Pe32()
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .AddLaidOutSection(".rdata", 0x400, 0x400)
+                      .LoadConfig(0x2000, {0xC4,
+                                           {{"SecurityCookie", 0x402300},
+                                            {"SEHandlerTable", 0x402200},
+                                            {"SEHandlerCount", 2},
+                                            {"GuardCFFunctionTable", 0x402210},
+                                            {"GuardCFFunctionCount", 2},
+                                            {"GuardFlags", 0x10000500}}})
+                      .SetBytesAtRva(0x2200, {0x10, 0x10, 0, 0, 0x20, 0x10, 0, 0})
+                      .SetBytesAtRva(0x2210, {0x00, 0x10, 0, 0, 0x01, 0x00, 0x90, 0, 0, 0x0C})
+                      .Build());
+  files.push_back(PeBuilder::Pe32Plus()
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .AddLaidOutSection(".rdata", 0x400, 0x400)
+                      .LoadConfig(0x2000, {0x148,
+                                           {{"SecurityCookie", 0x140002300},
+                                            {"GuardEHContinuationTable", 0x140002200},
+                                            {"GuardEHContinuationCount", 2},
+                                            {"GuardFlags", 0x00400100}}})
+                      .SetBytesAtRva(0x2200, {0x10, 0x10, 0, 0, 0x20, 0x10, 0, 0})
+                      .Build());
   return files;
 }
 

@@ -1,6 +1,7 @@
 #include "directories/directory_extent.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zentara {
 
@@ -29,6 +30,12 @@ std::uint64_t ExtentInFile(const LoadedImage& image, std::uint32_t rva, std::uin
     extent = std::min(extent, rawEnd > fileOffset ? rawEnd - fileOffset : 0);
   }
   return std::min(extent, image.FileSize > fileOffset ? image.FileSize - fileOffset : 0);
+}
+
+std::optional<std::uint32_t> VaToRva(const LoadedImage& image, std::uint64_t va) {
+  const std::uint64_t base = image.Value(HeaderField::ImageBase);
+  if (va < base || va - base > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(va - base);
 }
 
 }  // namespace zentara

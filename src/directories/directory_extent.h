@@ -27,4 +27,7 @@ std::optional<DirectoryPlace> FindDirectory(const LoadedImage& image, std::size_
 std::uint64_t ExtentInFile(const LoadedImage& image, std::uint32_t rva, std::uint64_t size,
                            std::uint64_t fileOffset);
 
+// VA - ImageBase, when the VA lies in the 4 GiB above the image base; nothing otherwise.
+std::optional<std::uint32_t> VaToRva(const LoadedImage& image, std::uint64_t va);
+
 }  // namespace zentara

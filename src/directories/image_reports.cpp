@@ -4,6 +4,7 @@
 
 #include "directories/debug_directory.h"
 #include "directories/file_hashes.h"
+#include "directories/load_config.h"
 #include "directories/overlay.h"
 #include "directories/resources/resource_report.h"
 #include "directories/rich_header.h"
@@ -16,6 +17,7 @@ std::span<const ImageReport> ImageReports() {
       ImageReport{"resources", "Resources", DescribeResources},
       ImageReport{"debug", "Debug Directory", DescribeDebugDirectory},
       ImageReport{"tls", "TLS Directory", DescribeTlsDirectory},
+      ImageReport{"load_config", "Load Configuration", DescribeLoadConfig},
       ImageReport{"rich_header", "Rich Header", DescribeRichHeader},
       ImageReport{"overlay", "Overlay", DescribeOverlay},
       ImageReport{"hashes", "Hashes", DescribeHashes},

@@ -1,7 +1,6 @@
 #include "directories/tls_directory.h"
 
 #include <array>
-#include <limits>
 #include <string>
 
 #include "image/little_endian.h"
@@ -44,15 +43,8 @@ std::uint64_t StructureSize(const LoadedImage& image) {
   return size;
 }
 
-// VA - ImageBase, when the VA lies in the 4 GiB above the image base.
-std::optional<std::uint32_t> RvaOf(const LoadedImage& image, std::uint64_t va) {
-  const std::uint64_t base = image.Value(HeaderField::ImageBase);
-  if (va < base || va - base > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  return static_cast<std::uint32_t>(va - base);
-}
-
 void WalkCallbacks(const LoadedImage& image, const ByteSource& file, TlsDirectory& tls) {
-  const std::optional<std::uint32_t> rva = RvaOf(image, *tls.AddressOfCallBacks);
+  const std::optional<std::uint32_t> rva = VaToRva(image, *tls.AddressOfCallBacks);
   if (!rva) {
     tls.Stopped = ReportStop{"The callback array's address lies outside the image", std::nullopt};
     return;
@@ -84,7 +76,7 @@ void WalkCallbacks(const LoadedImage& image, const ByteSource& file, TlsDirector
     TlsCallback& callback = tls.Callbacks.emplace_back();
     callback.Va = va;
     callback.SlotOffset = *start + at;
-    callback.Rva = RvaOf(image, va);
+    callback.Rva = VaToRva(image, va);
     if (!callback.Rva) continue;
     callback.FileOffset = RvaToFileOffset(image.SectionSpans, *callback.Rva);
     callback.Section = SectionHolding(image.SectionSpans, *callback.Rva);

@@ -40,8 +40,9 @@ std::vector<std::uint8_t> EveryReport() {
   return bytes;
 }
 
-const char* const kReportPages[] = {"Report_resources",   "Report_debug",   "Report_tls",
-                                    "Report_rich_header", "Report_overlay", "Report_hashes"};
+const char* const kReportPages[] = {"Report_resources",   "Report_debug",       "Report_tls",
+                                    "Report_load_config", "Report_rich_header", "Report_overlay",
+                                    "Report_hashes"};
 
 QWidget& Page(const GuiFixture& gui, const char* name) {
   auto* page = gui.View->findChild<QWidget*>(QString::fromLatin1(name));
@@ -87,9 +88,10 @@ class ReportPagesTest : public QObject {
     QCOMPARE(pages.tabText(2), QStringLiteral("Resources"));
     QCOMPARE(pages.tabText(3), QStringLiteral("Debug Directory"));
     QCOMPARE(pages.tabText(4), QStringLiteral("TLS Directory"));
-    QCOMPARE(pages.tabText(5), QStringLiteral("Rich Header"));
-    QCOMPARE(pages.tabText(6), QStringLiteral("Overlay"));
-    QCOMPARE(pages.tabText(7), QStringLiteral("Hashes"));
+    QCOMPARE(pages.tabText(5), QStringLiteral("Load Configuration"));
+    QCOMPARE(pages.tabText(6), QStringLiteral("Rich Header"));
+    QCOMPARE(pages.tabText(7), QStringLiteral("Overlay"));
+    QCOMPARE(pages.tabText(8), QStringLiteral("Hashes"));
 
     gui.OpenBytes(EveryReport());
     for (const char* page : kReportPages) QVERIFY(gui.TabShown("PageControl1", page));
@@ -168,8 +170,8 @@ class ReportPagesTest : public QObject {
   void APartTheImageLacksIsSaidToBeAbsent() {
     GuiFixture gui;
     gui.OpenBytes(Image().Build());
-    for (const char* page : {"Report_resources", "Report_debug", "Report_tls", "Report_rich_header",
-                             "Report_overlay"}) {
+    for (const char* page : {"Report_resources", "Report_debug", "Report_tls", "Report_load_config",
+                             "Report_rich_header", "Report_overlay"}) {
       ShowPage(gui, page);
       auto* absent = Page(gui, page).findChild<QLabel*>(QStringLiteral("LabelNotPresent"));
       QVERIFY(absent);

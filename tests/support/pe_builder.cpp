@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string_view>
 
 namespace zentara::testing {
 namespace {
@@ -510,6 +511,65 @@ PeBuilder& PeBuilder::Tls(std::uint32_t rva, const TlsContent& tls, TlsLayout* l
   SetBytesAtRva(rva, std::move(bytes));
   Directory(9, rva, at.Size);
   if (layout) *layout = at;
+  return *this;
+}
+
+PeBuilder& PeBuilder::LoadConfig(std::uint32_t rva, const LoadConfigContent& config) {
+  // IMAGE_LOAD_CONFIG_DIRECTORY32 and 64 as winnt.h declares them, member by member: PE32+
+  // widens the addresses and sizes and moves ProcessAffinityMask ahead of ProcessHeapFlags.
+  struct Member {
+    const char* Name;
+    int Width32;
+    int Width64;
+  };
+  static const Member kCommonHead[] = {
+      {"Size", 4, 4}, {"TimeDateStamp", 4, 4}, {"MajorVersion", 2, 2}, {"MinorVersion", 2, 2},
+      {"GlobalFlagsClear", 4, 4}, {"GlobalFlagsSet", 4, 4}, {"CriticalSectionDefaultTimeout", 4, 4},
+      {"DeCommitFreeBlockThreshold", 4, 8}, {"DeCommitTotalFreeThreshold", 4, 8},
+      {"LockPrefixTable", 4, 8}, {"MaximumAllocationSize", 4, 8},
+      {"VirtualMemoryThreshold", 4, 8}};
+  static const Member kHeapThenAffinity[] = {{"ProcessHeapFlags", 4, 4},
+                                             {"ProcessAffinityMask", 4, 8}};
+  static const Member kAffinityThenHeap[] = {{"ProcessAffinityMask", 4, 8},
+                                             {"ProcessHeapFlags", 4, 4}};
+  static const Member kCommonTail[] = {
+      {"CSDVersion", 2, 2}, {"DependentLoadFlags", 2, 2}, {"EditList", 4, 8},
+      {"SecurityCookie", 4, 8}, {"SEHandlerTable", 4, 8}, {"SEHandlerCount", 4, 8},
+      {"GuardCFCheckFunctionPointer", 4, 8}, {"GuardCFDispatchFunctionPointer", 4, 8},
+      {"GuardCFFunctionTable", 4, 8}, {"GuardCFFunctionCount", 4, 8}, {"GuardFlags", 4, 4},
+      {"CodeIntegrityFlags", 2, 2}, {"CodeIntegrityCatalog", 2, 2},
+      {"CodeIntegrityCatalogOffset", 4, 4}, {"CodeIntegrityReserved", 4, 4},
+      {"GuardAddressTakenIatEntryTable", 4, 8}, {"GuardAddressTakenIatEntryCount", 4, 8},
+      {"GuardLongJumpTargetTable", 4, 8}, {"GuardLongJumpTargetCount", 4, 8},
+      {"DynamicValueRelocTable", 4, 8}, {"CHPEMetadataPointer", 4, 8},
+      {"GuardRFFailureRoutine", 4, 8}, {"GuardRFFailureRoutineFunctionPointer", 4, 8},
+      {"DynamicValueRelocTableOffset", 4, 4}, {"DynamicValueRelocTableSection", 2, 2},
+      {"Reserved2", 2, 2}, {"GuardRFVerifyStackPointerFunctionPointer", 4, 8},
+      {"HotPatchTableOffset", 4, 4}, {"Reserved3", 4, 4}, {"EnclaveConfigurationPointer", 4, 8},
+      {"VolatileMetadataPointer", 4, 8}, {"GuardEHContinuationTable", 4, 8},
+      {"GuardEHContinuationCount", 4, 8}, {"GuardXFGCheckFunctionPointer", 4, 8},
+      {"GuardXFGDispatchFunctionPointer", 4, 8}, {"GuardXFGTableDispatchFunctionPointer", 4, 8},
+      {"CastGuardOsDeterminedFailureMode", 4, 8}, {"GuardMemcpyFunctionPointer", 4, 8},
+      {"UmaFunctionPointers", 4, 8}};
+  std::vector<std::uint8_t> bytes(config.Size, 0);
+  std::uint64_t at = 0;
+  const auto place = [&](std::span<const Member> members) {
+    for (const Member& member : members) {
+      const int width = pe32Plus_ ? member.Width64 : member.Width32;
+      for (const auto& [name, value] : config.Fields) {
+        if (name == member.Name && at + width <= bytes.size()) Store(bytes, at, width, value);
+      }
+      if (std::string_view(member.Name) == "Size" && bytes.size() >= 4) {
+        Store(bytes, 0, 4, config.Size);
+      }
+      at += width;
+    }
+  };
+  place(kCommonHead);
+  place(pe32Plus_ ? std::span<const Member>(kAffinityThenHeap) : kHeapThenAffinity);
+  place(kCommonTail);
+  SetBytesAtRva(rva, std::move(bytes));
+  Directory(10, rva, config.Size);
   return *this;
 }
 

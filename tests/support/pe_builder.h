@@ -141,6 +141,13 @@ struct TlsLayout {
   std::uint32_t Callbacks = 0;
 };
 
+// A load configuration structure: its own Size and the fields set by their published names (the
+// CodeIntegrity members as CodeIntegrityFlags...), the others zero. Only Size bytes are written.
+struct LoadConfigContent {
+  std::uint32_t Size = 0;
+  std::vector<std::pair<std::string, std::uint64_t>> Fields{};
+};
+
 // A block of a version resource: wLength, wValueLength, wType, the key, the value and the
 // children, each part aligned to 4 bytes. A text value is UTF-16 with its NUL, counted in
 // characters.
@@ -216,6 +223,9 @@ class PeBuilder {
   // AddressOfCallBacks as a VA over the image base, which is set before) and points
   // data-directory entry 9 at it.
   PeBuilder& Tls(std::uint32_t rva, const TlsContent& tls, TlsLayout* layout = nullptr);
+  // Writes a load configuration at `rva` and points data-directory entry 10 at it, its Size
+  // bytes long.
+  PeBuilder& LoadConfig(std::uint32_t rva, const LoadConfigContent& config);
   // The file offset of an RVA through the first section added that holds it; the RVA itself
   // when none does.
   std::uint64_t FileOffsetOf(std::uint32_t rva) const;
