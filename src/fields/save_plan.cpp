@@ -1,5 +1,7 @@
 #include "fields/save_plan.h"
 
+#include <map>
+
 #include "fields/field_text.h"
 #include "image/little_endian.h"
 
@@ -43,10 +45,32 @@ std::string SavedFieldName(const FieldSpec& fieldSpec) {
          (fieldSpec.Source == ValueSource::DirectorySize ? "Size" : "VirtualAddress");
 }
 
-void AddWrite(std::vector<FieldWrite>& writes, std::string name, const SaveTarget& target,
-              std::int64_t value) {
+// The page whose box shows a header field, as the changes list names it.
+std::string PageName(FieldPage page) {
+  switch (page) {
+    case FieldPage::Mz:
+      return "MZ Header";
+    case FieldPage::FileHeader:
+      return "File Header";
+    case FieldPage::StandardFields:
+      return "Optional Header: Standard Fields";
+    case FieldPage::AdditionalFields:
+      return "Optional Header: Additional Fields";
+    case FieldPage::Export:
+      return "Data Directory: Export";
+    case FieldPage::Import:
+      return "Data Directory: Import";
+    case FieldPage::DirectoryDump:
+      break;
+  }
+  return "Data Directory Table Dump";
+}
+
+void AddWrite(std::vector<FieldWrite>& writes, std::string name, std::string page,
+              const SaveTarget& target, std::int64_t value) {
   if (!target.Written()) return;
-  FieldWrite write{std::move(name), target.Offset, std::vector<std::uint8_t>(target.Width)};
+  FieldWrite write{std::move(name), std::move(page), target.Offset,
+                   std::vector<std::uint8_t>(target.Width)};
   StoreLittleEndian(static_cast<std::uint64_t>(value), write.Bytes);
   writes.push_back(std::move(write));
 }
@@ -96,7 +120,8 @@ std::vector<FieldWrite> PlanSave(const LoadedImage& image, bool hasPeHeader, boo
     if (!IsSavedField(fieldSpec, hasPeHeader)) continue;
     const std::int64_t value =
         ParseFieldText(texts.Header(row), ConversionParseWidth(fieldSpec.Class), hexMode);
-    AddWrite(writes, SavedFieldName(fieldSpec), HeaderSaveTarget(image, fieldSpec), value);
+    AddWrite(writes, SavedFieldName(fieldSpec), PageName(fieldSpec.Page),
+             HeaderSaveTarget(image, fieldSpec), value);
   }
   if (hasPeHeader) {
     const auto sectionFields = SectionFieldTable();
@@ -107,10 +132,38 @@ std::vector<FieldWrite> PlanSave(const LoadedImage& image, bool hasPeHeader, boo
         AddWrite(writes,
                  std::string(LayoutOf(sectionFields[box].Field).PublishedName) + " of section " +
                      std::to_string(section + 1),
+                 "Section Header: " + image.Sections[section].Name(),
                  SectionSaveTarget(image, section, box), value);
       }
     }
   }
+  return writes;
+}
+
+std::vector<PendingChange> PendingChanges(const ByteSource& file,
+                                          const std::vector<FieldWrite>& plan) {
+  // The bytes the earlier writes of the plan put down, over those of the file.
+  std::map<std::uint64_t, std::uint8_t> written;
+  std::vector<PendingChange> changes;
+  for (const FieldWrite& write : plan) {
+    std::vector<std::uint8_t> now = ReadBytes(file, write.Offset, write.Bytes.size());
+    now.resize(write.Bytes.size());  // the plan never writes past the end; zero if it did
+    for (std::size_t n = 0; n < now.size(); ++n) {
+      if (const auto earlier = written.find(write.Offset + n); earlier != written.end()) {
+        now[n] = earlier->second;
+      }
+    }
+    if (now == write.Bytes) continue;
+    for (std::size_t n = 0; n < now.size(); ++n) written[write.Offset + n] = write.Bytes[n];
+    changes.push_back({write, std::move(now)});
+  }
+  return changes;
+}
+
+std::vector<FieldWrite> WritesOf(const std::vector<PendingChange>& changes) {
+  std::vector<FieldWrite> writes;
+  writes.reserve(changes.size());
+  for (const PendingChange& change : changes) writes.push_back(change.Write);
   return writes;
 }
 

@@ -15,6 +15,7 @@ namespace zentara {
 // One field's bytes and where they go.
 struct FieldWrite {
   std::string FieldName;  // the header field written, to name it when the write fails
+  std::string Page;       // the page that shows its box
   std::uint64_t Offset = 0;
   std::vector<std::uint8_t> Bytes;
 
@@ -57,6 +58,19 @@ struct FieldTexts {
 // ApplicationError and nothing is written.
 std::vector<FieldWrite> PlanSave(const LoadedImage& image, bool hasPeHeader, bool hexMode,
                                  const FieldTexts& texts);
+
+// A write of the plan that changes the file, with the bytes it replaces.
+struct PendingChange {
+  FieldWrite Write;
+  std::vector<std::uint8_t> InFile;
+};
+
+// The writes of the plan that change the file, in plan order. Each is compared with the bytes that
+// stand where it writes once the earlier writes are done, so writing these alone leaves the file
+// exactly as writing the whole plan would.
+std::vector<PendingChange> PendingChanges(const ByteSource& file,
+                                          const std::vector<FieldWrite>& plan);
+std::vector<FieldWrite> WritesOf(const std::vector<PendingChange>& changes);
 
 // Writes the plan and pushes it to the device. Returns the message to show: "Save complete!" only
 // when every write and the flush succeeded, otherwise an error naming what failed.

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QTest>
+#include <QTreeWidget>
 #include <filesystem>
 #include <functional>
 
@@ -55,6 +57,38 @@ void Click(GuiFixture& gui, QCheckBox& box, const char* tab) {
   gui.PageControl("PageControl2")
       .setCurrentWidget(gui.View->findChild<QWidget*>(QString::fromLatin1(tab)));
   QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, box.height() / 2));
+}
+
+// A row of the pending changes as the window lists it.
+struct ListedChange {
+  std::uint64_t Offset;
+  std::vector<std::uint8_t> InFile;
+  std::vector<std::uint8_t> Writes;
+};
+
+std::vector<std::uint8_t> ListedBytes(const QString& text) {
+  std::vector<std::uint8_t> bytes;
+  for (const QString& pair : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    bytes.push_back(static_cast<std::uint8_t>(pair.toUInt(nullptr, 16)));
+  }
+  return bytes;
+}
+
+// Opens Edit > Pending Changes and reads its list while it is shown.
+std::vector<ListedChange> ListedChanges(GuiFixture& gui) {
+  std::vector<ListedChange> listed;
+  gui.Dialogs.WhileShown = [&](QDialog& window) {
+    const auto& list = *window.findChild<QTreeWidget*>(QStringLiteral("ListViewChanges"));
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+      const QTreeWidgetItem& row = *list.topLevelItem(i);
+      QCOMPARE(row.text(3).toULongLong(), static_cast<qulonglong>(ListedBytes(row.text(5)).size()));
+      listed.push_back({row.text(2).toULongLong(nullptr, 16), ListedBytes(row.text(4)),
+                        ListedBytes(row.text(5))});
+    }
+  };
+  gui.Trigger("MnuChanges");
+  gui.Dialogs.WhileShown = nullptr;
+  return listed;
 }
 
 // One edit a user makes, and the bytes it must change, computed apart from the program.
@@ -190,10 +224,26 @@ class EditHistoryGuiTest : public QObject {
     }
     std::vector<std::uint8_t> expected = original;
     for (const int edit : c.Remaining) Edits()[edit].Patch(expected, Layout(original));
+    const std::vector<ListedChange> listed = ListedChanges(gui);
+    QCOMPARE(gui.Label("StatusEdits").text(),
+             c.Remaining.empty() ? QString() : QStringLiteral("Modified"));
 
     Save(gui);
     QCOMPARE(gui.Dialogs.Messages(), (std::vector<UserMessage>{SaveConfirmation(), kComplete}));
-    QVERIFY(ReadBack(gui) == expected);
+    const std::vector<std::uint8_t> saved = ReadBack(gui);
+    QVERIFY(saved == expected);
+    // The list named every byte that Save changed, with what stood there and what it wrote.
+    std::vector<bool> covered(saved.size());
+    for (const ListedChange& change : listed) {
+      for (std::size_t n = 0; n < change.Writes.size(); ++n) {
+        QCOMPARE(original.at(change.Offset + n), change.InFile[n]);
+        QCOMPARE(saved.at(change.Offset + n), change.Writes[n]);
+        covered[change.Offset + n] = true;
+      }
+      QVERIFY(change.InFile != change.Writes);
+    }
+    for (std::size_t i = 0; i < saved.size(); ++i) QVERIFY(saved[i] == original[i] || covered[i]);
+    QCOMPARE(gui.Label("StatusEdits").text(), QString());
     QVERIFY(!gui.Action("MnuUndo").isEnabled());
     QVERIFY(!gui.Action("MnuRedo").isEnabled());
   }
@@ -275,6 +325,11 @@ class EditHistoryGuiTest : public QObject {
     gui.Type("EdMachine", "12G");
     Save(gui);
     QCOMPARE(gui.Dialogs.Messages().back(), PlainMessage("Invalid Hex value."));
+    // The changes Save would write cannot be listed either, and are refused the same way.
+    gui.Dialogs.Shown.clear();
+    gui.Trigger("MnuChanges");
+    QCOMPARE(gui.Dialogs.Messages(), std::vector<UserMessage>{PlainMessage("Invalid Hex value.")});
+    QVERIFY(gui.Dialogs.ModalWindows.empty());
     gui.Trigger("MnuUndo");
     QCOMPARE(gui.Edit("EdMachine").text(), loaded);
     gui.Trigger("MnuRedo");

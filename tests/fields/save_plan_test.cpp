@@ -356,5 +356,54 @@ TEST(Save, Confirmation) {
   EXPECT_THAT(question.Text, ::testing::HasSubstr("fields.\nYou should"));
 }
 
+// The changes list exactly the fields whose bytes differ, with the bytes they replace, and
+// writing them alone leaves the file as writing every field does.
+TEST(PendingChanges, AreTheEditedFieldsAndWriteWhatTheWholePlanWrites) {
+  for (const bool hexMode : {false, true}) {
+    SCOPED_TRACE(hexMode);
+    const std::vector<std::uint8_t> file = RealShaped(false).Build();
+    MemoryByteSource source(file);
+    const ReadResult loaded = ReadImage(source);
+    Boxes boxes(loaded.Image, hexMode);
+    EXPECT_TRUE(
+        PendingChanges(source, PlanSave(loaded.Image, true, hexMode, boxes.Texts())).empty());
+
+    boxes.Edit("EdMachine", hexMode ? "8664" : "34404")
+        .Edit("EdImageBase", hexMode ? "10000000" : "268435456")  // as loaded: no change
+        .EditSection(1, 8, hexMode ? "C0000060" : "3221225568");
+    const std::vector<FieldWrite> plan = PlanSave(loaded.Image, true, hexMode, boxes.Texts());
+    const std::vector<PendingChange> changes = PendingChanges(source, plan);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].Write.FieldName, "Machine");
+    EXPECT_EQ(changes[0].Write.Page, "File Header");
+    EXPECT_EQ(changes[0].InFile, (std::vector<std::uint8_t>{0x4C, 0x01}));
+    EXPECT_EQ(changes[0].Write.Bytes, (std::vector<std::uint8_t>{0x64, 0x86}));
+    EXPECT_EQ(changes[1].Write.FieldName, "Characteristics of section 2");
+    EXPECT_EQ(changes[1].Write.Page, "Section Header: .data");
+    EXPECT_EQ(changes[1].InFile, (std::vector<std::uint8_t>{0x40, 0x00, 0x00, 0xC0}));
+    EXPECT_EQ(changes[1].Write.Bytes, (std::vector<std::uint8_t>{0x60, 0x00, 0x00, 0xC0}));
+
+    MemoryByteSource whole(file);
+    MemoryByteSource changed(file);
+    EXPECT_EQ(ApplySave(whole, plan), SaveComplete());
+    EXPECT_EQ(ApplySave(changed, WritesOf(changes)), SaveComplete());
+    EXPECT_EQ(changed.Bytes(), whole.Bytes());
+  }
+}
+
+// A write over bytes that an earlier write changed is compared with what that write left, not
+// with the file: skipping it would leave the earlier bytes standing.
+TEST(PendingChanges, AWriteOverAnEarlierOneIsComparedWithWhatThatLeft) {
+  const MemoryByteSource file(std::vector<std::uint8_t>{0, 0, 0});
+  const std::vector<FieldWrite> plan = {{"A", "", 0, {1, 1}}, {"B", "", 1, {0}}, {"C", "", 2, {0}}};
+  const std::vector<PendingChange> changes = PendingChanges(file, plan);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[1].Write.FieldName, "B");
+  EXPECT_EQ(changes[1].InFile, std::vector<std::uint8_t>{1});
+  MemoryByteSource written(file.Bytes());
+  ApplySave(written, WritesOf(changes));
+  EXPECT_EQ(written.Bytes(), (std::vector<std::uint8_t>{1, 0, 0}));
+}
+
 }  // namespace
 }  // namespace zentara

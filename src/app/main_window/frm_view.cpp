@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/about/frm_about.h"
+#include "app/changes_window/frm_changes.h"
 #include "app/hex_window/frm_hex.h"
 #include "app/main_window/field_edit.h"
 #include "app/main_window/field_history.h"
@@ -63,6 +65,11 @@ TFrmView::TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidg
   lists_ = new DirectoryLists(directory_, *pageControlOption_, *actions_.MnuShowExportGrid, file_,
                               HandlerRunner(dialogs_, this), this);
   history_ = new FieldHistory(*reactions_, *actions_.MnuHexView, file_, this);
+  changesWindow_ = new TFrmChanges(this);
+  statusEdits_ = new QLabel(this);
+  statusEdits_->setObjectName(QStringLiteral("StatusEdits"));
+  statusBar()->setObjectName(QStringLiteral("StatusBarMain"));
+  statusBar()->addWidget(statusEdits_);
   ConnectHandlers();
   new FileDrop(
       *this, [this] { return actions_.MnuOpen->isEnabled(); },
@@ -115,6 +122,7 @@ void TFrmView::ConnectHandlers() {
   handle(actions_.MnuExit, &TFrmView::MnuExitClick);
   handle(actions_.MnuUndo, &TFrmView::MnuUndoClick);
   handle(actions_.MnuRedo, &TFrmView::MnuRedoClick);
+  handle(actions_.MnuChanges, &TFrmView::MnuChangesClick);
   handle(actions_.MnuAbout, &TFrmView::MnuAboutClick);
   handle(actions_.MnuContextMenu, &TFrmView::MnuContextMenuClick);
   connect(sectionHeader_.ButView, &QPushButton::clicked, this,
@@ -143,7 +151,7 @@ void TFrmView::ConnectHandlers() {
       history_->Watch(*box, FieldKey::Header(i));
     }
   }
-  connect(history_, &FieldHistory::Changed, this, &TFrmView::UpdateEditActions);
+  connect(history_, &FieldHistory::Changed, this, &TFrmView::UpdateEditState);
 }
 
 bool TFrmView::event(QEvent* event) {
@@ -217,6 +225,7 @@ void TFrmView::OpenFileAt(const QString& path) {
   actions_.MnuOpen->setEnabled(false);
   actions_.MnuHexView->setEnabled(true);
   actions_.MnuSave->setEnabled(!file_.Image->PeHeaderOverlapsMz);
+  actions_.MnuChanges->setEnabled(actions_.MnuSave->isEnabled());
   MnuHexViewClick();
   history_->Clear();
   for (ReportPage* page : reportPages_) page->ShowIfVisible();
@@ -240,6 +249,7 @@ void TFrmView::MnuCloseFileClick() {
   actions_.MnuHexView->setChecked(false);
   actions_.MnuHexView->setEnabled(false);
   actions_.MnuSave->setEnabled(false);
+  actions_.MnuChanges->setEnabled(false);
   actions_.MnuOpen->setEnabled(true);
   const auto table = HeaderFieldTable();
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -300,16 +310,30 @@ void TFrmView::MnuSaveClick() {
   if (dialogs_.ShowMessage(this, SaveConfirmation()) != DialogAnswer::Yes) return;
   if (!ConvertCheck()) return;
 
+  // Every field is parsed before the first write; a failure ends the save here, writing nothing.
+  // Only the fields whose bytes change are written, as the pending changes list them.
+  const std::vector<FieldWrite> plan = PlanSaveOfBoxes();
+  const UserMessage outcome =
+      ApplySave(*file_.Stream, WritesOf(PendingChanges(*file_.Stream, plan)));
+  // The saved file is where the edits start afresh; a failed save keeps every step.
+  if (outcome == SaveComplete()) history_->Clear();
+  dialogs_.ShowMessage(this, outcome);
+}
+
+std::vector<FieldWrite> TFrmView::PlanSaveOfBoxes() const {
   const FieldTexts texts{[&](std::size_t row) { return fields_.Text(row).toStdString(); },
                          [&](std::size_t section, std::size_t box) {
                            return WidgetText(*sectionPages_[section]->Boxes[box]).toStdString();
                          }};
-  // Every field is parsed before the first write; a failure ends the save here, writing nothing.
-  const std::vector<FieldWrite> plan = PlanSave(*file_.Image, file_.HasPeHeader, HexMode(), texts);
-  const UserMessage outcome = ApplySave(*file_.Stream, plan);
-  // The saved file is where the edits start afresh; a failed save keeps every step.
-  if (outcome == SaveComplete()) history_->Clear();
-  dialogs_.ShowMessage(this, outcome);
+  return PlanSave(*file_.Image, file_.HasPeHeader, HexMode(), texts);
+}
+
+void TFrmView::MnuChangesClick() {
+  if (!file_.Image || !file_.Stream || !actions_.MnuSave->isEnabled()) return;
+  // A text that Save would refuse is refused here the same way, pointing out its box.
+  if (!ConvertCheck()) return;
+  changesWindow_->ShowChanges(PendingChanges(*file_.Stream, PlanSaveOfBoxes()));
+  dialogs_.ShowModal(*changesWindow_);
 }
 
 void TFrmView::MnuUndoClick() {
@@ -320,10 +344,12 @@ void TFrmView::MnuRedoClick() {
   if (file_.Image) history_->Redo();
 }
 
-void TFrmView::UpdateEditActions() {
+void TFrmView::UpdateEditState() {
   const bool open = file_.Image.has_value();
   actions_.MnuUndo->setEnabled(open && history_->History().CanUndo());
   actions_.MnuRedo->setEnabled(open && history_->History().CanRedo());
+  statusEdits_->setText(open && history_->History().HasPendingEdits() ? QStringLiteral("Modified")
+                                                                      : QString());
 }
 
 void TFrmView::MnuContextMenuClick() {

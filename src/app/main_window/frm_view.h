@@ -17,9 +17,11 @@
 #include "app/main_window/main_menu.h"
 #include "app/main_window/section_pages.h"
 #include "app/services/handler_boundary.h"
+#include "fields/save_plan.h"
 #include "image/reader.h"
 #include "shell/context_menu_registration.h"
 
+class QLabel;
 class QTabWidget;
 
 namespace zentara {
@@ -30,6 +32,7 @@ class GuiFixture;
 
 class Dialogs;
 class FieldHistory;
+class TFrmChanges;
 class MouseDownTabWidget;
 class ReportPage;
 class SectionPage;
@@ -77,6 +80,8 @@ class TFrmView final : public QMainWindow {
   // Edit > Undo and Redo: the edits of the boxes since the file was loaded or last saved.
   void MnuUndoClick();
   void MnuRedoClick();
+  // Edit > Pending Changes: the bytes Save would write, computed by Save's own plan.
+  void MnuChangesClick();
   void MnuContextMenuClick();
   // The hex view: ButViewClick shows the body of the section in front, ButDumpClick the bytes at
   // the entry point.
@@ -129,8 +134,11 @@ class TFrmView final : public QMainWindow {
   // The boxes of the fields that Save leaves out cannot be edited, and their hint says why.
   void LockUnsavedBoxes(const LoadedImage& image, bool hasPeHeader);
   void ResetDirectoryBoxes();
-  // Undo and Redo are enabled while there is a step to take back or to make again.
-  void UpdateEditActions();
+  // Undo and Redo are enabled while there is a step to take back or to make again; the status bar
+  // says whether edits are pending.
+  void UpdateEditState();
+  // Every saved field's bytes as the boxes hold them now; a text that cannot be read throws.
+  std::vector<FieldWrite> PlanSaveOfBoxes() const;
   // The image reports' pages show with the PE header of a file that stays open.
   void SetTabsShown(bool mz, bool pe, bool reports);
 
@@ -159,6 +167,8 @@ class TFrmView final : public QMainWindow {
   std::unique_ptr<FieldReactions> reactions_;
   std::unique_ptr<FieldConversion> conversion_;
   FieldHistory* history_ = nullptr;
+  TFrmChanges* changesWindow_ = nullptr;
+  QLabel* statusEdits_ = nullptr;
   DirectoryLists* lists_ = nullptr;
 };
 

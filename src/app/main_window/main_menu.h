@@ -13,6 +13,7 @@ struct MainMenuActions {
   QAction* MnuExit = nullptr;
   QAction* MnuUndo = nullptr;
   QAction* MnuRedo = nullptr;
+  QAction* MnuChanges = nullptr;
   QAction* MnuHexView = nullptr;
   QAction* MnuShowExportGrid = nullptr;
   QAction* MnuContextMenu = nullptr;
