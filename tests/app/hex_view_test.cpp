@@ -233,12 +233,12 @@ class HexViewTest : public QObject {
     constexpr int kLeft = 0x30;
     gui.Dialogs.WhileShown = [&](QDialog&) {
       QVERIFY(::truncate(path.toLocal8Bit().constData(), 0x400 + kLeft) == 0);
-      gui.Hex().Editor().grab();  // a paint finds the new end
+      // The view notices on its own, without a paint or a key.
+      QTRY_COMPARE(gui.Document().RowCount(), std::uint64_t{3});
     };
     gui.ClickView();
     const std::vector<std::uint8_t> body = SectionBytes();
     QCOMPARE(gui.Shown(), std::vector<std::uint8_t>(body.begin(), body.begin() + kLeft));
-    QCOMPARE(gui.Document().RowCount(), std::uint64_t{3});
   }
 
   // A strings scan over a file cut short while the view shows it reads zeros past the new end:
@@ -270,7 +270,7 @@ class HexViewTest : public QObject {
       }
       QVERIFY(::truncate(path.toLocal8Bit().constData(), 0x400 + kLeft) == 0);
       gui.TriggerHex("Mnuboth");
-      gui.Hex().Editor().grab();
+      QTRY_VERIFY(gui.Document().GetDataSize() < kBodySize);
       shownAfter = gui.Document().GetDataSize();
     };
     gui.ClickView();

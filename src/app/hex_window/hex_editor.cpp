@@ -36,18 +36,9 @@ HexEditor::HexEditor(QWidget* parent)
   viewport()->setCursor(Qt::IBeamCursor);
   document_.SetStateListener([this] { DocumentChanged(); });
   UpdateScrollBars();
-}
-
-void HexEditor::showEvent(QShowEvent* event) {
-  QAbstractScrollArea::showEvent(event);
-  document_.TrimToFile();
   fileSizeWatch_.start(kFileSizeWatchIntervalMs, this);
 }
 
-void HexEditor::hideEvent(QHideEvent* event) {
-  fileSizeWatch_.stop();
-  QAbstractScrollArea::hideEvent(event);
-}
 
 std::uint64_t HexEditor::VisibleRows() const {
   return std::max(1, viewport()->height() / lineHeight_);
