@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/pe_builder.h"
+#include "support/test_signature.h"
 
 namespace {
 
@@ -80,6 +81,14 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
                                             {"GuardEHContinuationCount", 2},
                                             {"GuardFlags", 0x00400100}}})
                       .SetBytesAtRva(0x2200, {0x10, 0x10, 0, 0, 0x20, 0x10, 0, 0})
+                      .Build());
+  // A certificate table with an Authenticode signature that nests another.
+  zentara::testing::TestSignatureSpec signature;
+  signature.SigningTime = 1700000000;
+  signature.Nested = {zentara::testing::MakeTestSignature({})};
+  files.push_back(PeBuilder::Pe32()
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .CertificateTable(0x600, {{zentara::testing::MakeTestSignature(signature)}})
                       .Build());
   return files;
 }

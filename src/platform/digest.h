@@ -7,7 +7,7 @@
 
 namespace zentara {
 
-enum class DigestAlgorithm : std::uint8_t { Md5, Sha1, Sha256 };
+enum class DigestAlgorithm : std::uint8_t { Md5, Sha1, Sha256, Sha384, Sha512 };
 
 // A message digest computed by the system's own well-kept library: OpenSSL's libcrypto on
 // Linux, CNG (bcrypt) on Windows. Bytes are fed in pieces of any size, then Finish gives the

@@ -30,19 +30,20 @@ PeBuilder Image() {
   return pe;
 }
 
-// A rich header, two resources and eight bytes after the last section.
+// A rich header, two resources, eight bytes after the last section and a certificate table of
+// one X.509 entry after them, at the end of the file.
 std::vector<std::uint8_t> EveryReport() {
   PeBuilder pe = Image().RichHeader(kRichKey, kRichEntries);
   pe.Resources(
       kRsrc, {{{3, {}}, {1, {}}, 0x0409, {1, 2, 3, 4}, 0}, {{14, {}}, {1, {}}, 0x0409, {5, 6}, 0}});
-  std::vector<std::uint8_t> bytes = pe.Build();
-  bytes.insert(bytes.end(), {'O', 'V', 'E', 'R', 'L', 'A', 'Y', '!'});
-  return bytes;
+  pe.SetText(0x800, "OVERLAY!").CertificateTable(0x808, {{{1, 2, 3, 4, 5, 6, 7, 8}, 1}});
+  return pe.Build();
 }
 
-const char* const kReportPages[] = {"Report_resources",   "Report_debug",       "Report_tls",
-                                    "Report_load_config", "Report_rich_header", "Report_overlay",
-                                    "Report_hashes"};
+const char* const kReportPages[] = {"Report_resources",    "Report_debug",
+                                    "Report_tls",          "Report_load_config",
+                                    "Report_certificates", "Report_rich_header",
+                                    "Report_overlay",      "Report_hashes"};
 
 QWidget& Page(const GuiFixture& gui, const char* name) {
   auto* page = gui.View->findChild<QWidget*>(QString::fromLatin1(name));
@@ -89,9 +90,10 @@ class ReportPagesTest : public QObject {
     QCOMPARE(pages.tabText(3), QStringLiteral("Debug Directory"));
     QCOMPARE(pages.tabText(4), QStringLiteral("TLS Directory"));
     QCOMPARE(pages.tabText(5), QStringLiteral("Load Configuration"));
-    QCOMPARE(pages.tabText(6), QStringLiteral("Rich Header"));
-    QCOMPARE(pages.tabText(7), QStringLiteral("Overlay"));
-    QCOMPARE(pages.tabText(8), QStringLiteral("Hashes"));
+    QCOMPARE(pages.tabText(6), QStringLiteral("Certificates"));
+    QCOMPARE(pages.tabText(7), QStringLiteral("Rich Header"));
+    QCOMPARE(pages.tabText(8), QStringLiteral("Overlay"));
+    QCOMPARE(pages.tabText(9), QStringLiteral("Hashes"));
 
     gui.OpenBytes(EveryReport());
     for (const char* page : kReportPages) QVERIFY(gui.TabShown("PageControl1", page));
@@ -120,10 +122,22 @@ class ReportPagesTest : public QObject {
                           "00000102|27412|40|000000A0"}));
 
     ShowPage(gui, "Report_overlay");
-    const QString overlay =
-        QStringLiteral("%1").arg(bytes.size() - 8, 8, 16, QLatin1Char('0')).toUpper();
     QCOMPARE(Rows(List(gui, "ReportFields_overlay")),
-             (QStringList{"Offset|" + overlay + "|" + overlay, "Size|00000008|-"}));
+             (QStringList{"Offset|00000800|00000800", "Size|00000008|-",
+                          "Certificate Table Left Out At|00000808|00000808"}));
+  }
+
+  void TheCertificatesPageListsTheEntriesAndSaysItDecidesNoTrust() {
+    GuiFixture gui;
+    gui.OpenBytes(EveryReport());
+    ShowPage(gui, "Report_certificates");
+    const QStringList fields = Rows(List(gui, "ReportFields_certificates"));
+    QCOMPARE(fields.first(), QStringLiteral("Offset|00000808|00000808"));
+    QVERIFY(fields.contains(QStringLiteral(
+        "Trust|Not decided: what the signatures state is shown, no certificate chain is validated "
+        "against a root store|-")));
+    QCOMPARE(Rows(List(gui, "ReportTable_entries")),
+             (QStringList{"00000010|00000200|WIN_CERT_REVISION_2_0|1|WIN_CERT_TYPE_X509|00000808"}));
   }
 
   void AListSortsByValueAndCopiesTheSelectedRowsAsShown() {
@@ -171,7 +185,7 @@ class ReportPagesTest : public QObject {
     GuiFixture gui;
     gui.OpenBytes(Image().Build());
     for (const char* page : {"Report_resources", "Report_debug", "Report_tls", "Report_load_config",
-                             "Report_rich_header", "Report_overlay"}) {
+                             "Report_certificates", "Report_rich_header", "Report_overlay"}) {
       ShowPage(gui, page);
       auto* absent = Page(gui, page).findChild<QLabel*>(QStringLiteral("LabelNotPresent"));
       QVERIFY(absent);

@@ -486,6 +486,24 @@ PeBuilder& PeBuilder::DebugDirectory(std::uint32_t rva,
   return *this;
 }
 
+PeBuilder& PeBuilder::CertificateTable(std::uint64_t fileOffset,
+                                       const std::vector<CertificateSpec>& entries,
+                                       std::optional<std::uint32_t> size) {
+  std::vector<std::uint8_t> table;
+  for (const CertificateSpec& entry : entries) {
+    const auto length = static_cast<std::uint32_t>(8 + entry.Data.size());
+    const std::vector<std::uint8_t> header[] = {LittleEndian(4, entry.Length.value_or(length)),
+                                                LittleEndian(2, entry.Revision),
+                                                LittleEndian(2, entry.Type)};
+    for (const auto& part : header) table.insert(table.end(), part.begin(), part.end());
+    table.insert(table.end(), entry.Data.begin(), entry.Data.end());
+    table.resize((table.size() + 7) / 8 * 8, 0);
+  }
+  Directory(4, static_cast<std::uint32_t>(fileOffset),
+            size.value_or(static_cast<std::uint32_t>(table.size())));
+  return SetBytes(fileOffset, std::move(table));
+}
+
 PeBuilder& PeBuilder::Tls(std::uint32_t rva, const TlsContent& tls, TlsLayout* layout) {
   // IMAGE_TLS_DIRECTORY32/64: four addresses of the image's width, then SizeOfZeroFill and
   // Characteristics.

@@ -148,6 +148,14 @@ struct LoadConfigContent {
   std::vector<std::pair<std::string, std::uint64_t>> Fields{};
 };
 
+// One WIN_CERTIFICATE: dwLength is the header and the data unless Length says otherwise.
+struct CertificateSpec {
+  std::vector<std::uint8_t> Data{};
+  std::uint16_t Type = 2;  // WIN_CERT_TYPE_PKCS_SIGNED_DATA
+  std::uint16_t Revision = 0x0200;
+  std::optional<std::uint32_t> Length{};
+};
+
 // A block of a version resource: wLength, wValueLength, wType, the key, the value and the
 // children, each part aligned to 4 bytes. A text value is UTF-16 with its NUL, counted in
 // characters.
@@ -226,6 +234,11 @@ class PeBuilder {
   // Writes a load configuration at `rva` and points data-directory entry 10 at it, its Size
   // bytes long.
   PeBuilder& LoadConfig(std::uint32_t rva, const LoadConfigContent& config);
+  // Lays out a certificate table at fileOffset (each entry at an 8-byte boundary from the
+  // table's start) and points data-directory entry 4 at it, with the entries' padded size
+  // unless size says otherwise.
+  PeBuilder& CertificateTable(std::uint64_t fileOffset, const std::vector<CertificateSpec>& entries,
+                              std::optional<std::uint32_t> size = std::nullopt);
   // The file offset of an RVA through the first section added that holds it; the RVA itself
   // when none does.
   std::uint64_t FileOffsetOf(std::uint32_t rva) const;

@@ -15,6 +15,10 @@ const EVP_MD* AlgorithmOf(DigestAlgorithm algorithm) {
       return EVP_sha1();
     case DigestAlgorithm::Sha256:
       return EVP_sha256();
+    case DigestAlgorithm::Sha384:
+      return EVP_sha384();
+    case DigestAlgorithm::Sha512:
+      return EVP_sha512();
   }
   return nullptr;
 }

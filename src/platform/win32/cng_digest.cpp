@@ -18,6 +18,10 @@ const wchar_t* AlgorithmOf(DigestAlgorithm algorithm) {
       return BCRYPT_SHA1_ALGORITHM;
     case DigestAlgorithm::Sha256:
       return BCRYPT_SHA256_ALGORITHM;
+    case DigestAlgorithm::Sha384:
+      return BCRYPT_SHA384_ALGORITHM;
+    case DigestAlgorithm::Sha512:
+      return BCRYPT_SHA512_ALGORITHM;
   }
   return nullptr;
 }
