@@ -26,10 +26,12 @@ inline constexpr std::int64_t kTestSignerNotBefore = 1577836800;  // 2020-01-01 
 inline constexpr std::int64_t kTestSignerNotAfter = 1907755200;   // 2030-06-15 12:00:00
 inline constexpr std::uint64_t kTestRootSerial = 1;
 inline constexpr std::int64_t kTestRootNotBefore = 1546300800;  // 2019-01-01 00:00:00
-inline constexpr std::int64_t kTestRootNotAfter = 2524608000;   // 2050-01-01, a GeneralizedTime
+// The last second that both libraries write as a UTCTime (Wine's writes 2050 as 1950 too).
+inline constexpr std::int64_t kTestRootNotAfter = 2524607999;  // 2049-12-31 23:59:59
 
-// A DER PKCS#7 SignedData as Authenticode writes it, made and signed here with OpenSSL's API
-// by keys made for it: the content, the signer's attributes and both certificates.
+// A DER PKCS#7 SignedData as Authenticode writes it, made and signed here by keys made for it,
+// with the library that the platform decodes signatures with: the content, the signer's
+// attributes and both certificates.
 std::vector<std::uint8_t> MakeTestSignature(const TestSignatureSpec& spec);
 
 }  // namespace zentara::testing
