@@ -120,7 +120,13 @@ std::vector<std::uint8_t> MakeTestSignature(const TestSignatureSpec& spec) {
   const std::vector<std::uint8_t> content = IndirectData(spec);
   PKCS7* inner = PKCS7_new();
   inner->type = OBJ_txt2obj(spec.ContentOid.c_str(), 1);
-  inner->d.other = SequenceValue(content);
+  if (OBJ_obj2nid(inner->type) == NID_pkcs7_data) {
+    // The library keeps data content as an OCTET STRING of its own.
+    inner->d.data = ASN1_OCTET_STRING_new();
+    ASN1_OCTET_STRING_set(inner->d.data, content.data(), static_cast<int>(content.size()));
+  } else {
+    inner->d.other = SequenceValue(content);
+  }
   Check(PKCS7_set_content(message.get(), inner) == 1, "content");
 
   ObjectPtr contentType(OBJ_txt2obj(spec.ContentOid.c_str(), 1));
