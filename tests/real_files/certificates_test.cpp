@@ -6,8 +6,8 @@
 #include <cctype>
 
 #include "directories/certificates/certificate_report.h"
-#include "image/open_file.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
 #include "real_files/llvm_readobj.h"
 #include "real_files/real_files.h"
 
