@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <iterator>
 
 #include "directories/certificates/certificate_report.h"
 #include "image/reader.h"
@@ -40,6 +42,24 @@ std::string Upper(std::string text) {
   return text;
 }
 
+// osslsigncode's "Sep  9 16:20:53 2019 GMT" as the report writes it, "2019-09-09 16:20:53 UTC".
+std::string ReportTime(const std::string& time) {
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char month[4] = {};
+  int day = 0, hour = 0, minute = 0, second = 0, year = 0;
+  if (std::sscanf(time.c_str(), "%3s %d %d:%d:%d %d", month, &day, &hour, &minute, &second,
+                  &year) != 6) {
+    return "unreadable: " + time;
+  }
+  const auto found = std::find_if(std::begin(kMonths), std::end(kMonths),
+                                  [&](const char* name) { return std::string(name) == month; });
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", year,
+                static_cast<int>(found - std::begin(kMonths)) + 1, day, hour, minute, second);
+  return text;
+}
+
 std::string FieldText(const ReportSection& section, const std::string& key) {
   for (const ReportField& field : section.Fields) {
     if (field.Key == key) return field.Value.text;
@@ -47,7 +67,8 @@ std::string FieldText(const ReportSection& section, const std::string& key) {
   return {};
 }
 
-// The primary signature's stated and computed digests and its signer, as osslsigncode reads them.
+// The primary signature's stated and computed digests, its signer and its signing time, as
+// osslsigncode reads them.
 TEST(RealFiles, SignedProgramsAgreeWithOsslsigncode) {
   const auto files = testing::RealFiles(RealFileGroup::MicrosoftBuilt);
   if (files.empty()) GTEST_SKIP() << testing::RealFilesMissing(RealFileGroup::MicrosoftBuilt);
@@ -77,6 +98,9 @@ TEST(RealFiles, SignedProgramsAgreeWithOsslsigncode) {
     ASSERT_EQ(signers.Key, "signers");
     ASSERT_EQ(signers.Rows.size(), 1u);
     EXPECT_EQ(FirstValue(*out, "Serial"), signers.Rows[0].Cells[2].text);
+    // Both programs carry the time that their time-stamp token signed.
+    EXPECT_EQ(ReportTime(FirstValue(*out, "Signing time")), signers.Rows[0].Cells[4].text);
+    EXPECT_EQ(signers.Rows[0].Cells[5].text, "time-stamp token");
   }
   EXPECT_GE(signedFiles, 2u) << "the two snoretoast programs are signed";
 }
