@@ -90,6 +90,14 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
                       .AddLaidOutSection(".text", 0x200, 0x200)
                       .CertificateTable(0x600, {{zentara::testing::MakeTestSignature(signature)}})
                       .Build());
+  // Base relocations of both widths, a HIGHADJ with its parameter and a block of size 0 last.
+  files.push_back(PeBuilder::Pe32()
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .AddLaidOutSection(".reloc", 0x200, 0x200)
+                      .BaseRelocations(0x2000, {{0x1000, {0x3010, 0x4020, 0x1234, 0x0000}},
+                                                {0x9000, {0xA008}},
+                                                {0x1000, {}, 0}})
+                      .Build());
   return files;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "directories/base_relocations.h"
 #include "directories/certificates/certificate_report.h"
 #include "directories/debug_directory.h"
 #include "directories/file_hashes.h"
@@ -19,6 +20,7 @@ std::span<const ImageReport> ImageReports() {
       ImageReport{"debug", "Debug Directory", DescribeDebugDirectory},
       ImageReport{"tls", "TLS Directory", DescribeTlsDirectory},
       ImageReport{"load_config", "Load Configuration", DescribeLoadConfig},
+      ImageReport{"base_relocations", "Base Relocations", DescribeBaseRelocations},
       ImageReport{"certificates", "Certificates", DescribeCertificates},
       ImageReport{"rich_header", "Rich Header", DescribeRichHeader},
       ImageReport{"overlay", "Overlay", DescribeOverlay},

@@ -591,6 +591,25 @@ PeBuilder& PeBuilder::LoadConfig(std::uint32_t rva, const LoadConfigContent& con
   return *this;
 }
 
+PeBuilder& PeBuilder::BaseRelocations(std::uint32_t rva,
+                                      const std::vector<RelocationBlockSpec>& blocks) {
+  // IMAGE_BASE_RELOCATION: VirtualAddress, SizeOfBlock, then the 16-bit entries.
+  std::vector<std::uint8_t> bytes;
+  for (const RelocationBlockSpec& block : blocks) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + 8 + 2 * block.Entries.size(), 0);
+    Store(bytes, at, 4, block.PageRva);
+    Store(bytes, at + 4, 4, block.SizeField.value_or(8 + 2 * block.Entries.size()));
+    for (std::size_t i = 0; i < block.Entries.size(); ++i) {
+      Store(bytes, at + 8 + 2 * i, 2, block.Entries[i]);
+    }
+  }
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  SetBytesAtRva(rva, std::move(bytes));
+  Directory(5, rva, size);
+  return *this;
+}
+
 PeBuilder& PeBuilder::FileSize(std::uint64_t size) {
   fileSize_ = size;
   return *this;

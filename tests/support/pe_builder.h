@@ -156,6 +156,14 @@ struct CertificateSpec {
   std::optional<std::uint32_t> Length{};
 };
 
+// A block of base relocations: its page and its 16-bit entries (type << 12 | offset). SizeField
+// replaces the header's SizeOfBlock; the entries are written whatever it says.
+struct RelocationBlockSpec {
+  std::uint32_t PageRva = 0;
+  std::vector<std::uint16_t> Entries{};
+  std::optional<std::uint32_t> SizeField{};
+};
+
 // A block of a version resource: wLength, wValueLength, wType, the key, the value and the
 // children, each part aligned to 4 bytes. A text value is UTF-16 with its NUL, counted in
 // characters.
@@ -239,6 +247,8 @@ class PeBuilder {
   // unless size says otherwise.
   PeBuilder& CertificateTable(std::uint64_t fileOffset, const std::vector<CertificateSpec>& entries,
                               std::optional<std::uint32_t> size = std::nullopt);
+  // Writes the blocks one after the other at `rva` and points data-directory entry 5 at them.
+  PeBuilder& BaseRelocations(std::uint32_t rva, const std::vector<RelocationBlockSpec>& blocks);
   // The file offset of an RVA through the first section added that holds it; the RVA itself
   // when none does.
   std::uint64_t FileOffsetOf(std::uint32_t rva) const;
