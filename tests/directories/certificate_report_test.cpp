@@ -190,6 +190,7 @@ TEST(CertificateReport, FaultsAreStatedStops) {
     const char* Stop;  // the start of the reason
     const char* LastField;
   } cases[] = {
+      {"no bytes at all", {}, "The entry holds no signature", nullptr},
       {"bytes that are no signature", std::vector<std::uint8_t>(40, 0x30),
        "The library could not decode the signature", nullptr},
       {"a digest algorithm this program does not compute", MakeTestSignature(unknownDigest),

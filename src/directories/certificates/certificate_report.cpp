@@ -323,11 +323,12 @@ std::optional<ReportSection> DescribeCertificates(const LoadedImage& image,
     const std::uint64_t dataOffset = entry.FileOffset + kCertificateHeaderSize;
     const std::uint64_t dataSize = entry.Length - std::min<std::uint64_t>(entry.Length, kCertificateHeaderSize);
     if (entry.Type == kCertificateTypePkcsSignedData && entry.DataWhole) {
-      if (dataSize > kMaxSignatureSize) {
+      if (dataSize == 0 || dataSize > kMaxSignatureSize) {
         details.push_back({"authenticode", "Authenticode Signature", {}, {}, {},
-                           ReportStop{"The signature is longer than the " +
-                                          std::to_string(kMaxSignatureSize >> 20) +
-                                          " MiB that are read",
+                           ReportStop{dataSize == 0 ? "The entry holds no signature"
+                                                    : "The signature is longer than the " +
+                                                          std::to_string(kMaxSignatureSize >> 20) +
+                                                          " MiB that are read",
                                       dataOffset}});
       } else {
         const std::vector<std::uint8_t> der =
