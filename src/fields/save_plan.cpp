@@ -185,6 +185,11 @@ UserMessage SaveComplete() {
   return {"Save complete!", "Saved All", MessageIcon::Information, MessageButtons::Ok};
 }
 
+UserMessage PendingEditsQuestion(const std::string& path) {
+  return {"The edits to " + path + " are not saved.\nSave them before the file is closed?",
+          kApplicationTitle, MessageIcon::Warning, MessageButtons::SaveDiscardCancel};
+}
+
 UserMessage SaveConfirmation() {
   return {
       "Warning: Save will write all Edit Box fields to this file. This could corrupt the file "

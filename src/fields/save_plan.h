@@ -80,5 +80,7 @@ UserMessage SaveComplete();
 
 // The confirmation asked before a save.
 UserMessage SaveConfirmation();
+// Asked before the edits of the file at `path` would be dropped: Save, Discard or Cancel.
+UserMessage PendingEditsQuestion(const std::string& path);
 
 }  // namespace zentara

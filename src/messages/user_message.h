@@ -9,7 +9,7 @@ namespace zentara {
 inline constexpr const char* kApplicationTitle = "Zentara";
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class MessageButtons { Ok, OkCancel, YesNo, SaveDiscardCancel };
 
 // A message box as the user is to see it. The core returns these; only the GUI shows them.
 struct UserMessage {

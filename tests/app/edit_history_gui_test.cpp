@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QTest>
 #include <QTreeWidget>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "app/gui_fixture.h"
 #include "app/main_window/field_edit.h"
@@ -184,6 +186,90 @@ void Save(GuiFixture& gui) {
   gui.Trigger("MnuSave");
 }
 
+enum class Leave { Close, Exit, Frame };
+
+// Leaving the file with or without edits pending, and the answers given.
+struct LeaveCase {
+  const char* Name;
+  Leave How;
+  bool Edited;
+  bool UndoneAgain;
+  std::deque<DialogAnswer> Answers;
+  std::vector<const char*> Asked;  // "exit", "edits", "confirm", "saved"
+  bool FileOpen;
+  bool WindowShown;
+  bool Written;
+};
+
+const std::vector<LeaveCase>& LeaveCases() {
+  using A = DialogAnswer;
+  static const std::vector<LeaveCase> cases = {
+      {"close unedited", Leave::Close, false, false, {}, {}, false, true, false},
+      {"close with every edit undone", Leave::Close, true, true, {}, {}, false, true, false},
+      {"close, cancel", Leave::Close, true, false, {A::Cancel}, {"edits"}, true, true, false},
+      {"close, discard", Leave::Close, true, false, {A::Discard}, {"edits"}, false, true, false},
+      {"close, save",
+       Leave::Close,
+       true,
+       false,
+       {A::Save, A::Yes},
+       {"edits", "confirm", "saved"},
+       false,
+       true,
+       true},
+      {"close, save, then no to the warning",
+       Leave::Close,
+       true,
+       false,
+       {A::Save, A::No},
+       {"edits", "confirm"},
+       true,
+       true,
+       false},
+      {"exit unedited", Leave::Exit, false, false, {A::Ok}, {"exit"}, false, false, false},
+      {"exit, cancel the exit", Leave::Exit, true, false, {A::Cancel}, {"exit"}, true, true, false},
+      {"exit, cancel the edits' question",
+       Leave::Exit,
+       true,
+       false,
+       {A::Ok, A::Cancel},
+       {"exit", "edits"},
+       true,
+       true,
+       false},
+      {"exit, discard",
+       Leave::Exit,
+       true,
+       false,
+       {A::Ok, A::Discard},
+       {"exit", "edits"},
+       false,
+       false,
+       false},
+      {"exit, save",
+       Leave::Exit,
+       true,
+       false,
+       {A::Ok, A::Save, A::Yes},
+       {"exit", "edits", "confirm", "saved"},
+       false,
+       false,
+       true},
+      {"frame unedited", Leave::Frame, false, false, {}, {}, true, false, false},
+      {"frame, cancel", Leave::Frame, true, false, {A::Cancel}, {"edits"}, true, true, false},
+      {"frame, save",
+       Leave::Frame,
+       true,
+       false,
+       {A::Save, A::Yes},
+       {"edits", "confirm", "saved"},
+       true,
+       false,
+       true},
+  };
+  return cases;
+}
+
 class EditHistoryGuiTest : public QObject {
   Q_OBJECT
 
@@ -317,6 +403,58 @@ class EditHistoryGuiTest : public QObject {
     QCOMPARE(machine.text(), QStringLiteral("8664"));
   }
 
+  // Close, Exit and the window's frame ask before edits are dropped, and behave as ever without.
+  void LeavingAFileWithEditsAsksFirst_data() { AddCaseRows(LeaveCases()); }
+
+  void LeavingAFileWithEditsAsksFirst() {
+    QFETCH(int, index);
+    const LeaveCase& c = LeaveCases()[index];
+    GuiFixture gui;
+    const std::vector<std::uint8_t> original = FilesToEdit().front().second;
+    const QString path = gui.WriteFile(original);
+    gui.Open(path);
+    gui.Dialogs.Shown.clear();
+    if (c.Edited) Edits()[0].Make(gui);
+    if (c.UndoneAgain) gui.Trigger("MnuUndo");
+    gui.Dialogs.Answers = c.Answers;
+    switch (c.How) {
+      case Leave::Close:
+        gui.Trigger("MnuCloseFile");
+        break;
+      case Leave::Exit:
+        gui.Trigger("MnuExit");
+        break;
+      case Leave::Frame:
+        gui.View->close();
+        break;
+    }
+
+    const std::map<std::string, UserMessage> known = {
+        {"exit",
+         {"Are you sure you want to exit?", "Exit", MessageIcon::Question,
+          MessageButtons::OkCancel}},
+        {"edits", PendingEditsQuestion(path.toStdString())},
+        {"confirm", SaveConfirmation()},
+        {"saved", kComplete}};
+    std::vector<UserMessage> asked;
+    for (const char* name : c.Asked) asked.push_back(known.at(name));
+    QCOMPARE(gui.Dialogs.Messages(), asked);
+    QVERIFY(gui.Dialogs.Answers.empty());
+    QCOMPARE(gui.FileStream() != nullptr, c.FileOpen);
+    QCOMPARE(gui.View->isVisible(), c.WindowShown);
+    if (c.FileOpen && c.Edited && !c.Written)
+      QCOMPARE(gui.Label("StatusEdits").text(), QStringLiteral("Modified"));
+    // Lets the test read the file, which on Windows the window shares with nobody.
+    gui.Dialogs.Answers = {DialogAnswer::Discard};
+    if (gui.FileStream()) gui.Trigger("MnuCloseFile");
+    std::vector<std::uint8_t> expected = original;
+    if (c.Written) Edits()[0].Patch(expected, Layout(original));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(std::vector<std::uint8_t>(bytes.begin(), bytes.end()) == expected);
+  }
+
   // A save that refuses a text keeps every step; closing the file forgets them.
   void AFailedSaveKeepsTheStepsAndCloseForgetsThem() {
     GuiFixture gui;
@@ -335,6 +473,7 @@ class EditHistoryGuiTest : public QObject {
     gui.Trigger("MnuRedo");
     QVERIFY(gui.Action("MnuUndo").isEnabled());
 
+    gui.Dialogs.Answers = {DialogAnswer::Discard};
     gui.Trigger("MnuCloseFile");
     QVERIFY(!gui.Action("MnuUndo").isEnabled());
     QVERIFY(!gui.Action("MnuRedo").isEnabled());

@@ -1,6 +1,7 @@
 #include "app/main_window/frm_view.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -218,6 +219,7 @@ void TFrmView::OpenFileAt(const QString& path) {
     return;
   }
 
+  filePath_ = path;
   setWindowTitle(QStringLiteral("Zentara  -  [") + path + QStringLiteral("]"));
   directory_.PageControlDirectory->show();
   directory_.PageControlDirectory->setCurrentWidget(directory_.TabExport);
@@ -232,6 +234,7 @@ void TFrmView::OpenFileAt(const QString& path) {
 }
 
 void TFrmView::MnuCloseFileClick() {
+  if (!EditsMayGo()) return;
   const FieldHistory::Pause pause(*history_);
   history_->ForgetSections();
   if (windows_.FrmHex) windows_.FrmHex->ReleaseFile();
@@ -244,6 +247,7 @@ void TFrmView::MnuCloseFileClick() {
     pageControlOption_->setCurrentWidget(tabStandard_);
   }
   file_.Reset();
+  filePath_.clear();
   setWindowTitle(QString::fromLatin1(kApplicationTitle));
   actions_.MnuCloseFile->setEnabled(false);
   actions_.MnuHexView->setChecked(false);
@@ -266,7 +270,30 @@ void TFrmView::MnuExitClick() {
                              MessageButtons::OkCancel};
   if (dialogs_.ShowMessage(this, question) != DialogAnswer::Ok) return;
   MnuCloseFileClick();
+  if (file_.Image) return;  // the user kept the file and its edits
   close();
+}
+
+void TFrmView::closeEvent(QCloseEvent* event) {
+  bool mayClose = false;
+  Guarded([&] { mayClose = EditsMayGo(); });
+  if (mayClose) {
+    QMainWindow::closeEvent(event);
+  } else {
+    event->ignore();
+  }
+}
+
+bool TFrmView::EditsMayGo() {
+  if (!file_.Image || !history_->History().HasPendingEdits()) return true;
+  switch (dialogs_.ShowMessage(this, PendingEditsQuestion(filePath_.toStdString()))) {
+    case DialogAnswer::Discard:
+      return true;
+    case DialogAnswer::Save:
+      return SaveAll();
+    default:
+      return false;
+  }
 }
 
 void TFrmView::MnuAboutClick() {
@@ -305,19 +332,23 @@ bool TFrmView::ConvertCheck() {
   return !refusal;
 }
 
-void TFrmView::MnuSaveClick() {
-  if (!file_.Image || !file_.Stream) return;
-  if (dialogs_.ShowMessage(this, SaveConfirmation()) != DialogAnswer::Yes) return;
-  if (!ConvertCheck()) return;
+void TFrmView::MnuSaveClick() { SaveAll(); }
+
+bool TFrmView::SaveAll() {
+  if (!file_.Image || !file_.Stream || !actions_.MnuSave->isEnabled()) return false;
+  if (dialogs_.ShowMessage(this, SaveConfirmation()) != DialogAnswer::Yes) return false;
+  if (!ConvertCheck()) return false;
 
   // Every field is parsed before the first write; a failure ends the save here, writing nothing.
   // Only the fields whose bytes change are written, as the pending changes list them.
   const std::vector<FieldWrite> plan = PlanSaveOfBoxes();
-  const UserMessage outcome =
-      ApplySave(*file_.Stream, WritesOf(PendingChanges(*file_.Stream, plan)));
+  const std::vector<PendingChange> changes = PendingChanges(*file_.Stream, plan);
+  const UserMessage outcome = ApplySave(*file_.Stream, WritesOf(changes));
   // The saved file is where the edits start afresh; a failed save keeps every step.
-  if (outcome == SaveComplete()) history_->Clear();
+  const bool complete = outcome == SaveComplete();
+  if (complete) history_->Clear();
   dialogs_.ShowMessage(this, outcome);
+  return complete;
 }
 
 std::vector<FieldWrite> TFrmView::PlanSaveOfBoxes() const {

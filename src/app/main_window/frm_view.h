@@ -104,6 +104,8 @@ class TFrmView final : public QMainWindow {
 
  protected:
   bool event(QEvent* event) override;
+  // Closing the window through its frame with edits pending asks first, as Exit does.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // The GUI tests read the open file and the loaded image, which no control shows.
@@ -111,6 +113,12 @@ class TFrmView final : public QMainWindow {
 
   // Opens the file at path as Open does once it has the path: a dropped file comes here too.
   void OpenFileAt(const QString& path);
+
+  // True when the open file's edits may go: none is pending, or the user discards them, or saves
+  // them now.
+  bool EditsMayGo();
+  // Save with its confirmation; true when every write succeeded.
+  bool SaveAll();
 
   // Runs a handler inside the application's error report.
   template <typename Handler>
@@ -162,6 +170,7 @@ class TFrmView final : public QMainWindow {
   std::optional<QString> pendingCommandLineFile_;
   bool pendingOpenScheduled_ = false;
   QString openDialogFileName_;
+  QString filePath_;  // of the open file
 
   LoadedFile file_;
   std::unique_ptr<FieldReactions> reactions_;

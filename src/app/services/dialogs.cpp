@@ -39,6 +39,8 @@ QMessageBox::StandardButtons ToQtButtons(MessageButtons buttons) {
       return QMessageBox::Ok | QMessageBox::Cancel;
     case MessageButtons::YesNo:
       return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::SaveDiscardCancel:
+      return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
   }
   return QMessageBox::Ok;
 }
@@ -51,6 +53,10 @@ DialogAnswer FromQtButton(int button) {
       return DialogAnswer::Yes;
     case QMessageBox::No:
       return DialogAnswer::No;
+    case QMessageBox::Save:
+      return DialogAnswer::Save;
+    case QMessageBox::Discard:
+      return DialogAnswer::Discard;
     default:
       return DialogAnswer::Ok;
   }

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace zentara {
 
-enum class DialogAnswer { Ok, Cancel, Yes, No };
+enum class DialogAnswer { Ok, Cancel, Yes, No, Save, Discard };
 
 // Every message box and modal window the program shows goes through here, so that tests can
 // script the answers and read back what was shown.
