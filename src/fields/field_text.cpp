@@ -53,7 +53,9 @@ std::string HexDigits(std::uint64_t value, int minimumDigits) {
     text.push_back(kUpperHexDigits[value & 0xF]);
     value >>= 4;
   } while (value != 0);
-  if (static_cast<int>(text.size()) < minimumDigits) text.resize(minimumDigits, '0');
+  if (static_cast<int>(text.size()) < minimumDigits) {
+    text.resize(static_cast<std::size_t>(minimumDigits), '0');
+  }
   std::reverse(text.begin(), text.end());
   return text;
 }

@@ -33,7 +33,7 @@ SaveTarget DirectorySaveTarget(const LoadedImage& image, const FieldSpec& fieldS
   }
   const std::uint64_t inHeader =
       DataDirectoryOffset(fieldSpec.Directory, image.IsPe32Plus) +
-      (fieldSpec.Source == ValueSource::DirectorySize ? kDataDirectorySizeOffset : 0);
+      (fieldSpec.Source == ValueSource::DirectorySize ? kDataDirectorySizeOffset : 0u);
   const std::uint64_t optionalSize = image.Value(HeaderField::SizeOfOptionalHeader);
   if (inHeader + 4 > optionalSize) return PastOptionalHeader(optionalSize);
   return InFile(image, image.PeHeaderOffset + kOptionalHeaderPosition + inHeader, 4);

@@ -52,7 +52,7 @@ std::int64_t FindLinear(std::span<const std::uint8_t> data, std::span<const std:
   }
   std::size_t matched = 0;
   for (std::uint64_t i = from; i < data.size(); ++i) {
-    const std::uint8_t byte = Key<kFold>(data[i]);
+    const std::uint8_t byte = Key<kFold>(data[static_cast<std::size_t>(i)]);
     while (matched > 0 && byte != key[matched]) matched = border[matched];
     if (byte == key[matched]) ++matched;
     if (matched == key.size()) return static_cast<std::int64_t>(i + 1 - key.size());
@@ -70,7 +70,8 @@ std::int64_t Find(std::span<const std::uint8_t> data, std::span<const std::uint8
   const std::size_t m = pattern.size();
   if (m == 0 || start >= size || m > size - start) return -1;
   if (!kFold && m == 1) {
-    const void* hit = std::memchr(data.data() + start, pattern[0], size - start);
+    const void* hit =
+        std::memchr(data.data() + start, pattern[0], static_cast<std::size_t>(size - start));
     return hit == nullptr ? -1 : static_cast<const std::uint8_t*>(hit) - data.data();
   }
 

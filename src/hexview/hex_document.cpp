@@ -107,7 +107,8 @@ std::vector<std::uint8_t> HexDocument::BufferFromFile(std::int64_t start,
 
 std::span<const std::uint8_t> HexDocument::SelectedBytes() const {
   if (!hasSelection_) return {};
-  return bytes_.subspan(std::min(anchor_, cursor_), GetSelCount());
+  return bytes_.subspan(static_cast<std::size_t>(std::min(anchor_, cursor_)),
+                        static_cast<std::size_t>(GetSelCount()));
 }
 
 void HexDocument::SetRow(std::int64_t row) {
@@ -125,7 +126,8 @@ void HexDocument::SetRow(std::int64_t row) {
 std::span<const std::uint8_t> HexDocument::RowBytes(std::uint64_t row) const {
   if (row >= RowCount()) return {};
   const std::uint64_t first = row * kBytesPerRow;
-  return bytes_.subspan(first, std::min(kBytesPerRow, bytes_.size() - first));
+  return bytes_.subspan(static_cast<std::size_t>(first),
+                        static_cast<std::size_t>(std::min(kBytesPerRow, bytes_.size() - first)));
 }
 
 void HexDocument::SetOffsetDisplay(OffsetNotation notation) {

@@ -94,7 +94,7 @@ void StringsPage::Close() {
 bool StringsPage::Visit(std::uint64_t first,
                         const std::function<bool(const StringsLine&)>& visit) const {
   if (first >= lineCount_) return true;
-  const Checkpoint& checkpoint = checkpoints_[first / kCheckpointLines];
+  const Checkpoint& checkpoint = checkpoints_[static_cast<std::size_t>(first / kCheckpointLines)];
   const std::uint8_t* at = code_.data() + checkpoint.CodeOffset;
   std::uint64_t end = checkpoint.EndBefore;
   for (std::uint64_t line = first - first % kCheckpointLines; line < lineCount_; ++line) {

@@ -116,7 +116,7 @@ bool AsciiPass(std::span<const std::uint8_t> data, Out& out, const ScanProgress&
     for (; starts != 0; starts &= starts - 1) {
       const std::uint64_t start = base + static_cast<unsigned>(__builtin_ctzll(starts));
       const std::uint64_t end = FindNotPrintable(bytes, size, start + kMinimumStringLength);
-      out.Line(bytes + start, end - start, size - start);
+      out.Line(bytes + start, static_cast<std::size_t>(end - start), size - start);
     }
   };
 
@@ -162,7 +162,7 @@ bool Utf16Pass(std::span<const std::uint8_t> data, Out& out, const ScanProgress&
       }
       std::uint64_t end = start;
       while (IsWidePrintable(bytes, size, end)) end += 2;
-      out.WideLine(bytes + start, (end - start) / 2);
+      out.WideLine(bytes + start, static_cast<std::size_t>((end - start) / 2));
       i = end + 1;
     }
     if (progress && !progress(doneBefore + std::min(i, size), total)) return false;

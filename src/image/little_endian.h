@@ -14,7 +14,8 @@ constexpr std::uint64_t LoadLittleEndian(std::span<const std::uint8_t> bytes, st
   std::uint64_t value = 0;
   for (std::size_t i = width; i-- > 0;) {
     const std::uint64_t at = offset + i;
-    const std::uint8_t byte = (at >= offset && at < bytes.size()) ? bytes[at] : 0;
+    const std::uint8_t byte =
+        (at >= offset && at < bytes.size()) ? bytes[static_cast<std::size_t>(at)] : 0;
     value = (value << 8) | byte;
   }
   return value;
