@@ -23,18 +23,11 @@ std::string LowerHex(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
-// Where CheckSum lies, when the image has an optional header of a known kind.
-std::optional<std::uint64_t> ChecksumOffset(const LoadedImage& image) {
-  if (image.OptionalHeaderReadSize == 0) return std::nullopt;
-  return std::uint64_t{image.PeHeaderOffset} + kOptionalHeaderPosition +
-         PlacementOf(HeaderField::CheckSum, image.IsPe32Plus).Offset;
-}
-
 }  // namespace
 
 FileHashes ComputeFileHashes(const LoadedImage& image, const ByteSource& file) {
   FileHashes hashes;
-  hashes.ChecksumOffset = ChecksumOffset(image);
+  hashes.ChecksumOffset = ChecksumFieldOffset(image);
   Digest md5(DigestAlgorithm::Md5);
   Digest sha1(DigestAlgorithm::Sha1);
   Digest sha256(DigestAlgorithm::Sha256);

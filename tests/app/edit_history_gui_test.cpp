@@ -17,6 +17,7 @@
 #include "fields/field_text.h"
 #include "fields/save_plan.h"
 #include "real_files/real_files.h"
+#include "support/loader_checksum.h"
 #include "support/pe_builder.h"
 
 namespace zentara::testing {
@@ -45,6 +46,31 @@ std::vector<std::uint8_t> ReadBack(const GuiFixture& gui) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(open.Size()));
   bytes.resize(open.ReadAt(0, bytes));
   return bytes;
+}
+
+// The loader's checksum of a file, computed apart from the program.
+std::uint32_t LoaderChecksum(const std::vector<std::uint8_t>& bytes) {
+  return zentara::testing::LoaderChecksum(bytes, Layout(bytes).Optional + 64);
+}
+
+std::uint32_t StoredChecksum(const std::vector<std::uint8_t>& bytes) {
+  const std::size_t field = Layout(bytes).Optional + 64;
+  return bytes[field] | bytes[field + 1] << 8 | bytes[field + 2] << 16 |
+         static_cast<std::uint32_t>(bytes[field + 3]) << 24;
+}
+
+// The checksum shown beside CheckSum, its page in front.
+QString ShownChecksum(GuiFixture& gui) {
+  gui.PageControl("PageControl1").setCurrentIndex(1);
+  gui.PageControl("PageControl2")
+      .setCurrentWidget(gui.View->findChild<QWidget*>(QStringLiteral("TabOptHd")));
+  gui.PageControl("PageControlOption")
+      .setCurrentWidget(gui.View->findChild<QWidget*>(QStringLiteral("TabNT")));
+  return gui.Label("LabelSaveCheckSum").text();
+}
+
+QString ChecksumText(std::uint32_t checksum) {
+  return QStringLiteral("CheckSum after Save: ") + QString::fromStdString(HexDigits(checksum, 8));
 }
 
 // Types a value into a box in the base the boxes show.
@@ -453,6 +479,51 @@ class EditHistoryGuiTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(std::vector<std::uint8_t>(bytes.begin(), bytes.end()) == expected);
+  }
+
+  // Beside CheckSum stands the checksum of the file as Save will leave it; the action puts it into
+  // the box as an edit that can be taken back, and the saved file then carries a checksum that
+  // is right.
+  void TheChecksumAfterSaveGoesInOnlyWhenAsked_data() {
+    QTest::addColumn<int>("file");
+    const auto files = FilesToEdit();
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      QTest::newRow(qPrintable(files[f].first)) << static_cast<int>(f);
+    }
+  }
+
+  void TheChecksumAfterSaveGoesInOnlyWhenAsked() {
+    QFETCH(int, file);
+    const std::vector<std::uint8_t> original = FilesToEdit()[file].second;
+    GuiFixture gui;
+    OpenCopy(gui, original);
+    QCOMPARE(ShownChecksum(gui), ChecksumText(LoaderChecksum(original)));
+    const QString stored = gui.Edit("EdCheckSum").text();
+
+    Edits()[0].Make(gui);
+    Edits()[3].Make(gui);
+    std::vector<std::uint8_t> expected = original;
+    Edits()[0].Patch(expected, Layout(original));
+    Edits()[3].Patch(expected, Layout(original));
+    const std::uint32_t checksum = LoaderChecksum(expected);
+    QCOMPARE(ShownChecksum(gui), ChecksumText(checksum));
+    QCOMPARE(gui.Edit("EdCheckSum").text(), stored);  // nothing puts it in unasked
+
+    gui.Trigger("MnuPutCheckSum");
+    QCOMPARE(gui.Edit("EdCheckSum").text(), QString::fromStdString(HexDigits(checksum, 8)));
+    QCOMPARE(ShownChecksum(gui), ChecksumText(checksum));  // CheckSum itself does not count
+    gui.Trigger("MnuUndo");
+    QCOMPARE(gui.Edit("EdCheckSum").text(), stored);
+    gui.Trigger("MnuHexView");  // decimal: the action writes the box's base
+    gui.Trigger("MnuPutCheckSum");
+    QCOMPARE(gui.Edit("EdCheckSum").text(), QString::number(checksum));
+
+    Save(gui);
+    const std::vector<std::uint8_t> saved = ReadBack(gui);
+    QCOMPARE(StoredChecksum(saved), checksum);
+    QCOMPARE(LoaderChecksum(saved), checksum);
+    QCOMPARE(ShownChecksum(gui),
+             QStringLiteral("CheckSum after Save: ") + QString::number(checksum));
   }
 
   // A save that refuses a text keeps every step; closing the file forgets them.

@@ -64,6 +64,7 @@ class PagesTest : public QObject {
         {"MnuEdit", "Ed&it", "MnuRedo", "&Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
          false},
         {"MnuEdit", "Ed&it", "MnuChanges", "Pending &Changes...", QKeySequence(Qt::Key_F7), false},
+        {"MnuEdit", "Ed&it", "MnuPutCheckSum", "Put In Check&Sum", {}, false},
     };
     for (const MenuItemCase& item : items) {
       auto* menu = gui.View->findChild<QMenu*>(QString::fromLatin1(item.Menu));

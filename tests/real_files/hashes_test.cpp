@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "directories/file_hashes.h"
+#include "fields/save_checksum.h"
 #include "image/reader.h"
 #include "platform/open_file.h"
 #include "real_files/llvm_readobj.h"
@@ -52,6 +53,10 @@ TEST(RealFiles, StoredChecksumsOfMicrosoftBuiltFilesAreTheComputedOnes) {
     if (hashes.StoredChecksum == 0) continue;
     ++stored;
     EXPECT_EQ(hashes.ComputedChecksum, hashes.StoredChecksum);
+    // What the window shows beside CheckSum for the file as it stands.
+    const std::optional<SaveChecksum> afterSave = SaveChecksum::Of(ReadImage(*file).Image, *file);
+    ASSERT_TRUE(afterSave);
+    EXPECT_EQ(afterSave->After({}), hashes.StoredChecksum);
   }
   EXPECT_GE(stored, 2u) << "the two signed snoretoast programs store their checksums";
 }

@@ -28,6 +28,8 @@
 #include "app/services/dialogs.h"
 #include "app/widgets/app_icon.h"
 #include "app/widgets/field_focus.h"
+#include "app/widgets/show_hook.h"
+#include "fields/field_text.h"
 #include "fields/save_plan.h"
 #include "hexview/hex_block.h"
 #include "platform/open_file.h"
@@ -124,6 +126,10 @@ void TFrmView::ConnectHandlers() {
   handle(actions_.MnuUndo, &TFrmView::MnuUndoClick);
   handle(actions_.MnuRedo, &TFrmView::MnuRedoClick);
   handle(actions_.MnuChanges, &TFrmView::MnuChangesClick);
+  handle(actions_.MnuPutCheckSum, &TFrmView::MnuPutCheckSumClick);
+  connect(header_.ButPutCheckSum, &QPushButton::clicked, actions_.MnuPutCheckSum,
+          &QAction::trigger);
+  new ShowHook(*header_.LabelSaveCheckSum, [this] { Guarded([&] { UpdateSaveChecksum(); }); });
   handle(actions_.MnuAbout, &TFrmView::MnuAboutClick);
   handle(actions_.MnuContextMenu, &TFrmView::MnuContextMenuClick);
   connect(sectionHeader_.ButView, &QPushButton::clicked, this,
@@ -228,6 +234,11 @@ void TFrmView::OpenFileAt(const QString& path) {
   actions_.MnuHexView->setEnabled(true);
   actions_.MnuSave->setEnabled(!file_.Image->PeHeaderOverlapsMz);
   actions_.MnuChanges->setEnabled(actions_.MnuSave->isEnabled());
+  const auto& checkSumBox =
+      static_cast<const QLineEdit&>(*fields_.Widget(FieldWidgets::IndexOf("EdCheckSum")));
+  actions_.MnuPutCheckSum->setEnabled(actions_.MnuSave->isEnabled() && file_.HasPeHeader &&
+                                      !checkSumBox.isReadOnly());
+  header_.ButPutCheckSum->setEnabled(actions_.MnuPutCheckSum->isEnabled());
   MnuHexViewClick();
   history_->Clear();
   for (ReportPage* page : reportPages_) page->ShowIfVisible();
@@ -254,7 +265,11 @@ void TFrmView::MnuCloseFileClick() {
   actions_.MnuHexView->setEnabled(false);
   actions_.MnuSave->setEnabled(false);
   actions_.MnuChanges->setEnabled(false);
+  actions_.MnuPutCheckSum->setEnabled(false);
   actions_.MnuOpen->setEnabled(true);
+  saveChecksum_.reset();
+  checksumSummed_ = false;
+  header_.LabelSaveCheckSum->clear();
   const auto table = HeaderFieldTable();
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (table[i].Page == FieldPage::Mz && !table[i].IsLabel) fields_.SetText(i, QString());
@@ -320,7 +335,9 @@ void TFrmView::MnuHexViewClick() {
   if (const auto refusal = conversion_->Convert()) {
     dialogs_.ShowMessage(this, refusal->Message);
     PointOutField(*refusal->Field);
+    return;
   }
+  UpdateSaveChecksum();
 }
 
 bool TFrmView::ConvertCheck() {
@@ -346,6 +363,9 @@ bool TFrmView::SaveAll() {
   const UserMessage outcome = ApplySave(*file_.Stream, WritesOf(changes));
   // The saved file is where the edits start afresh; a failed save keeps every step.
   const bool complete = outcome == SaveComplete();
+  if (complete && saveChecksum_) saveChecksum_->Written(changes);
+  // After a failed write the file is summed again when next asked.
+  if (!complete) checksumSummed_ = false;
   if (complete) history_->Clear();
   dialogs_.ShowMessage(this, outcome);
   return complete;
@@ -367,6 +387,42 @@ void TFrmView::MnuChangesClick() {
   dialogs_.ShowModal(*changesWindow_);
 }
 
+std::optional<std::uint32_t> TFrmView::ChecksumAfterSave() {
+  if (!file_.Image || !file_.Stream) return std::nullopt;
+  if (!checksumSummed_) {
+    saveChecksum_ = SaveChecksum::Of(*file_.Image, *file_.Stream);
+    checksumSummed_ = true;
+  }
+  if (!saveChecksum_) return std::nullopt;
+  return saveChecksum_->After(PendingChanges(*file_.Stream, PlanSaveOfBoxes()));
+}
+
+void TFrmView::UpdateSaveChecksum() {
+  QLabel& label = *header_.LabelSaveCheckSum;
+  if (!file_.Image || !file_.HasPeHeader || !label.isVisible()) return;
+  try {
+    const std::optional<std::uint32_t> checksum = ChecksumAfterSave();
+    label.setText(checksum ? QStringLiteral("CheckSum after Save: ") +
+                                 QString::fromStdString(HexMode() ? HexDigits(*checksum, 8)
+                                                                  : LoadDecimalText(*checksum))
+                           : QString());
+  } catch (const ApplicationError&) {
+    label.setText(QStringLiteral("CheckSum after Save: not known while a box cannot be read"));
+  }
+}
+
+void TFrmView::MnuPutCheckSumClick() {
+  if (!actions_.MnuPutCheckSum->isEnabled()) return;
+  // A text that Save would refuse is refused here the same way, pointing out its box.
+  if (!ConvertCheck()) return;
+  const std::optional<std::uint32_t> checksum = ChecksumAfterSave();
+  if (!checksum) return;
+  auto& box = static_cast<QLineEdit&>(*fields_.Widget(FieldWidgets::IndexOf("EdCheckSum")));
+  box.setText(QString::fromStdString(HexMode() ? HexFieldText(*checksum, FieldClass::Wide)
+                                               : LoadDecimalText(*checksum)));
+  PointOutField(box);
+}
+
 void TFrmView::MnuUndoClick() {
   if (file_.Image) history_->Undo();
 }
@@ -381,6 +437,7 @@ void TFrmView::UpdateEditState() {
   actions_.MnuRedo->setEnabled(open && history_->History().CanRedo());
   statusEdits_->setText(open && history_->History().HasPendingEdits() ? QStringLiteral("Modified")
                                                                       : QString());
+  UpdateSaveChecksum();
 }
 
 void TFrmView::MnuContextMenuClick() {

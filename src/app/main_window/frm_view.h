@@ -17,6 +17,7 @@
 #include "app/main_window/main_menu.h"
 #include "app/main_window/section_pages.h"
 #include "app/services/handler_boundary.h"
+#include "fields/save_checksum.h"
 #include "fields/save_plan.h"
 #include "image/reader.h"
 #include "shell/context_menu_registration.h"
@@ -82,6 +83,8 @@ class TFrmView final : public QMainWindow {
   void MnuRedoClick();
   // Edit > Pending Changes: the bytes Save would write, computed by Save's own plan.
   void MnuChangesClick();
+  // Edit > Put In CheckSum: the checksum the file will have after Save, into CheckSum, as an edit.
+  void MnuPutCheckSumClick();
   void MnuContextMenuClick();
   // The hex view: ButViewClick shows the body of the section in front, ButDumpClick the bytes at
   // the entry point.
@@ -147,6 +150,11 @@ class TFrmView final : public QMainWindow {
   void UpdateEditState();
   // Every saved field's bytes as the boxes hold them now; a text that cannot be read throws.
   std::vector<FieldWrite> PlanSaveOfBoxes() const;
+  // The checksum the file will have after Save; nothing when the image has no CheckSum field.
+  // The file is summed when this is first asked for; throws when a box cannot be read.
+  std::optional<std::uint32_t> ChecksumAfterSave();
+  // Shows it beside CheckSum once the page has been looked at.
+  void UpdateSaveChecksum();
   // The image reports' pages show with the PE header of a file that stays open.
   void SetTabsShown(bool mz, bool pe, bool reports);
 
@@ -178,6 +186,9 @@ class TFrmView final : public QMainWindow {
   FieldHistory* history_ = nullptr;
   TFrmChanges* changesWindow_ = nullptr;
   QLabel* statusEdits_ = nullptr;
+  // The open file's checksum sum, taken when first needed.
+  std::optional<SaveChecksum> saveChecksum_;
+  bool checksumSummed_ = false;
   DirectoryLists* lists_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -135,6 +136,16 @@ QWidget* BuildAdditionalFieldsPage(FieldWidgets& fields, HeaderPageWidgets& out)
   for (const auto& [name, row] : rows) lastRow = std::max(lastRow, row);
   out.MetroApp = MakeDerivedLabel("MetroApp", page);
   grid->addWidget(out.MetroApp, lastRow + 1, 0, 1, 5);
+  auto* checksum = new QHBoxLayout;
+  out.LabelSaveCheckSum = MakeDerivedLabel("LabelSaveCheckSum", page);
+  checksum->addWidget(out.LabelSaveCheckSum);
+  out.ButPutCheckSum = new QPushButton(QStringLiteral("Put In CheckSum"), page);
+  out.ButPutCheckSum->setObjectName(QStringLiteral("ButPutCheckSum"));
+  out.ButPutCheckSum->setToolTip(
+      QStringLiteral("Puts the checksum the file will have after Save into CheckSum"));
+  checksum->addWidget(out.ButPutCheckSum);
+  checksum->addStretch(1);
+  grid->addLayout(checksum, lastRow + 2, 0, 1, 5);
   FinishGrid(*grid);
   return page;
 }

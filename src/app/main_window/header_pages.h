@@ -18,6 +18,9 @@ struct HeaderPageWidgets {
   QLabel* LabelMagic = nullptr;
   QLabel* MetroApp = nullptr;
   QPushButton* ButDump = nullptr;
+  // The checksum the file will have after Save, and the button that puts it into CheckSum.
+  QLabel* LabelSaveCheckSum = nullptr;
+  QPushButton* ButPutCheckSum = nullptr;
   // The file header's characteristics boxes, in the order of FileCharacteristicFlags().
   std::vector<FlagCheckBox*> FileFlags;
 };

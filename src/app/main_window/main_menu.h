@@ -14,6 +14,7 @@ struct MainMenuActions {
   QAction* MnuUndo = nullptr;
   QAction* MnuRedo = nullptr;
   QAction* MnuChanges = nullptr;
+  QAction* MnuPutCheckSum = nullptr;
   QAction* MnuHexView = nullptr;
   QAction* MnuShowExportGrid = nullptr;
   QAction* MnuContextMenu = nullptr;
