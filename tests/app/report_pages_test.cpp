@@ -140,8 +140,8 @@ class ReportPagesTest : public QObject {
     const QStringList fields = Rows(List(gui, "ReportFields_certificates"));
     QCOMPARE(fields.first(), QStringLiteral("Offset|00000808|00000808"));
     QVERIFY(fields.contains(QStringLiteral(
-        "Trust|Not decided: what the signatures state is shown, no certificate chain is validated "
-        "against a root store|-")));
+        "Trust|Not a trust decision: the signatures are shown as they state themselves; no "
+        "certificate chain is validated against a root store|-")));
     QCOMPARE(Rows(List(gui, "ReportTable_entries")),
              (QStringList{"00000010|00000200|WIN_CERT_REVISION_2_0|1|WIN_CERT_TYPE_X509|00000808"}));
   }

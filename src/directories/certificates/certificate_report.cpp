@@ -305,8 +305,8 @@ std::optional<ReportSection> DescribeCertificates(const LoadedImage& image,
       {"offset", "Offset", ReportValue::Hex(table->Offset), table->Offset},
       {"size", "Size", ReportValue::Hex(table->Size), std::nullopt},
       {"trust", "Trust",
-       ReportValue::Text("Not decided: what the signatures state is shown, no certificate chain "
-                         "is validated against a root store"),
+       ReportValue::Text("Not a trust decision: the signatures are shown as they state "
+                         "themselves; no certificate chain is validated against a root store"),
        std::nullopt},
   };
   ReportTable entries{"entries",

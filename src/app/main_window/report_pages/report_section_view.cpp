@@ -68,6 +68,12 @@ class ReportListView final : public QTreeView {
   ReportViewActions actions_;
 };
 
+// The height at which a list shows this many rows whole, below its header.
+int ListHeight(const QTreeView& view, int rows) {
+  const int rowHeight = view.fontMetrics().height() + 6;
+  return view.header()->sizeHint().height() + std::max(rows, 1) * rowHeight + 4;
+}
+
 QTreeView* NewList(ReportListModel* model, const ReportViewActions& actions, QWidget* parent) {
   auto* view = new ReportListView(actions, parent);
   view->setRootIsDecorated(false);
@@ -85,9 +91,7 @@ QTreeView* NewList(ReportListModel* model, const ReportViewActions& actions, QWi
   view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   view->header()->setStretchLastSection(true);
 
-  const int rows = std::min(model->rowCount(), kListRowsShown);
-  const int rowHeight = view->fontMetrics().height() + 6;
-  view->setMinimumHeight(view->header()->sizeHint().height() + std::max(rows, 1) * rowHeight + 4);
+  view->setMinimumHeight(ListHeight(*view, std::min(model->rowCount(), kListRowsShown)));
 
   auto* copy = new QAction(QStringLiteral("&Copy"), view);
   view->addAction(copy);
@@ -153,8 +157,11 @@ void AddParts(const ReportSection& section, const ReportViewActions& actions, QV
   if (!section.Fields.empty()) {
     auto* view = NewList(new ReportListModel(section.Fields, nullptr), actions, parent);
     view->setObjectName(QStringLiteral("ReportFields_") + QString::fromStdString(section.Key));
-    view->setMaximumHeight(view->minimumHeight());  // the spare room goes to the tables
-    layout.addWidget(view);
+    // The spare room goes to the tables; fields alone grow until every one shows.
+    const bool alone = section.Tables.empty() && section.Sections.empty();
+    view->setMaximumHeight(alone ? ListHeight(*view, view->model()->rowCount())
+                                 : view->minimumHeight());
+    layout.addWidget(view, alone ? 1 : 0);
   }
   for (const ReportTable& table : section.Tables) AddTable(table, actions, layout, parent);
   for (const ReportSection& inner : section.Sections) AddSection(inner, actions, layout, parent);
@@ -186,7 +193,8 @@ QWidget* BuildReportSectionView(const ReportSection& section, const ReportViewAc
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);
   AddParts(section, actions, *layout, view);
-  // A report of fields alone keeps them at the top; tables, when there are any, take the room.
+  // A report of fields alone keeps them at the top, as tall as they need; tables, when there are
+  // any, take the room.
   layout->addStretch();
   return view;
 }
