@@ -98,6 +98,17 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
                                                 {0x9000, {0xA008}},
                                                 {0x1000, {}, 0}})
                       .Build());
+  // Delay-load imports of both forms, by name and by ordinal.
+  for (const bool vaForm : {false, true}) {
+    files.push_back(PeBuilder::Pe32()
+                        .AddLaidOutSection(".text", 0x200, 0x200)
+                        .AddLaidOutSection(".rdata", 0x400, 0x400)
+                        .DelayImports(0x2000,
+                                      {{"USER32.dll", {{std::nullopt, 2, "MessageBoxA"}, {7, 0, ""}}},
+                                       {"SHELL32.dll", {{std::nullopt, 3, "ShellExecuteA"}}}},
+                                      vaForm)
+                        .Build());
+  }
   return files;
 }
 

@@ -5,6 +5,7 @@
 #include "directories/base_relocations.h"
 #include "directories/certificates/certificate_report.h"
 #include "directories/debug_directory.h"
+#include "directories/delay_imports.h"
 #include "directories/file_hashes.h"
 #include "directories/load_config.h"
 #include "directories/overlay.h"
@@ -21,6 +22,7 @@ std::span<const ImageReport> ImageReports() {
       ImageReport{"tls", "TLS Directory", DescribeTlsDirectory},
       ImageReport{"load_config", "Load Configuration", DescribeLoadConfig},
       ImageReport{"base_relocations", "Base Relocations", DescribeBaseRelocations},
+      ImageReport{"delay_imports", "Delay Imports", DescribeDelayImports},
       ImageReport{"certificates", "Certificates", DescribeCertificates},
       ImageReport{"rich_header", "Rich Header", DescribeRichHeader},
       ImageReport{"overlay", "Overlay", DescribeOverlay},

@@ -591,6 +591,67 @@ PeBuilder& PeBuilder::LoadConfig(std::uint32_t rva, const LoadConfigContent& con
   return *this;
 }
 
+PeBuilder& PeBuilder::DelayImports(std::uint32_t rva, const std::vector<ImportModuleSpec>& modules,
+                                   bool vaForm, DelayImportLayout* layout) {
+  // ImgDelayDescr (32 bytes): grAttrs, rvaDLLName, rvaHmod, rvaIAT, rvaINT, rvaBoundIAT,
+  // rvaUnloadIAT, dwTimeStamp.
+  const std::uint32_t entrySize = pe32Plus_ ? 8 : 4;
+  const std::uint64_t ordinalFlag = pe32Plus_ ? 0x8000000000000000ULL : 0x80000000ULL;
+  const std::uint64_t base =
+      !vaForm ? 0
+      : pe32Plus_
+          ? OptionalU32(kImageBase.Pe32Plus) | std::uint64_t{OptionalU32(kImageBase.Pe32Plus + 4)} << 32
+          : OptionalU32(kImageBase.Pe32);
+  DelayImportLayout at;
+  std::uint32_t next = rva + 32 * static_cast<std::uint32_t>(modules.size() + 1);
+  for (std::size_t m = 0; m < modules.size(); ++m) {
+    const ImportModuleSpec& module = modules[m];
+    DelayImportLayout::Module placed;
+    placed.Descriptor = rva + 32 * static_cast<std::uint32_t>(m);
+    placed.Name = next;
+    next = AlignUp(next + static_cast<std::uint32_t>(module.Name.size()) + 1, 8);
+    placed.ModuleHandle = next;
+    next += entrySize;
+    const auto tableSize = entrySize * static_cast<std::uint32_t>(module.Functions.size() + 1);
+    placed.NameTable = next;
+    next += tableSize;
+    placed.AddressTable = next;
+    next += tableSize;
+    for (const ImportFunctionSpec& function : module.Functions) {
+      placed.HintNames.push_back(function.Ordinal ? 0 : next);
+      if (!function.Ordinal) next = AlignUp(next + 2 + static_cast<std::uint32_t>(function.Name.size()) + 1, 2);
+    }
+    at.Modules.push_back(std::move(placed));
+  }
+  std::vector<std::uint8_t> bytes(next - rva, 0);
+  for (std::size_t m = 0; m < modules.size(); ++m) {
+    const ImportModuleSpec& module = modules[m];
+    const DelayImportLayout::Module& placed = at.Modules[m];
+    const std::uint32_t d = placed.Descriptor - rva;
+    Store(bytes, d, 4, vaForm ? 0 : 1);
+    Store(bytes, d + 4, 4, base + placed.Name);
+    Store(bytes, d + 8, 4, base + placed.ModuleHandle);
+    Store(bytes, d + 12, 4, base + placed.AddressTable);
+    Store(bytes, d + 16, 4, base + placed.NameTable);
+    std::copy(module.Name.begin(), module.Name.end(), bytes.begin() + (placed.Name - rva));
+    for (std::size_t f = 0; f < module.Functions.size(); ++f) {
+      const ImportFunctionSpec& function = module.Functions[f];
+      const std::uint64_t entry =
+          function.Ordinal ? (ordinalFlag | *function.Ordinal) : base + placed.HintNames[f];
+      Store(bytes, placed.NameTable - rva + entrySize * f, static_cast<int>(entrySize), entry);
+      if (!function.Ordinal) {
+        Store(bytes, placed.HintNames[f] - rva, 2, function.Hint);
+        std::copy(function.Name.begin(), function.Name.end(),
+                  bytes.begin() + (placed.HintNames[f] - rva + 2));
+      }
+    }
+  }
+  SetBytesAtRva(rva, std::move(bytes));
+  Directory(13, rva, 32 * static_cast<std::uint32_t>(modules.size() + 1));
+  if (layout) *layout = std::move(at);
+  return *this;
+}
+
 PeBuilder& PeBuilder::BaseRelocations(std::uint32_t rva,
                                       const std::vector<RelocationBlockSpec>& blocks) {
   // IMAGE_BASE_RELOCATION: VirtualAddress, SizeOfBlock, then the 16-bit entries.

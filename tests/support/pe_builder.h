@@ -156,6 +156,19 @@ struct CertificateSpec {
   std::optional<std::uint32_t> Length{};
 };
 
+// Where DelayImports put each module's parts, as RVAs.
+struct DelayImportLayout {
+  struct Module {
+    std::uint32_t Descriptor = 0;
+    std::uint32_t Name = 0;
+    std::uint32_t ModuleHandle = 0;
+    std::uint32_t AddressTable = 0;
+    std::uint32_t NameTable = 0;
+    std::vector<std::uint32_t> HintNames;  // 0 for imports by ordinal
+  };
+  std::vector<Module> Modules;
+};
+
 // A block of base relocations: its page and its 16-bit entries (type << 12 | offset). SizeField
 // replaces the header's SizeOfBlock; the entries are written whatever it says.
 struct RelocationBlockSpec {
@@ -247,6 +260,12 @@ class PeBuilder {
   // unless size says otherwise.
   PeBuilder& CertificateTable(std::uint64_t fileOffset, const std::vector<CertificateSpec>& entries,
                               std::optional<std::uint32_t> size = std::nullopt);
+  // Lays out delay-load descriptors at `rva`, closed by a zero descriptor, then per module its
+  // name, module handle slot, name table, address table and hint/name entries, and points
+  // data-directory entry 13 at the descriptors. Attributes 1 and RVAs in every field, or, with
+  // vaForm, attributes 0 and VAs (the image base set before) in the descriptor and name table.
+  PeBuilder& DelayImports(std::uint32_t rva, const std::vector<ImportModuleSpec>& modules,
+                          bool vaForm = false, DelayImportLayout* layout = nullptr);
   // Writes the blocks one after the other at `rva` and points data-directory entry 5 at them.
   PeBuilder& BaseRelocations(std::uint32_t rva, const std::vector<RelocationBlockSpec>& blocks);
   // The file offset of an RVA through the first section added that holds it; the RVA itself
