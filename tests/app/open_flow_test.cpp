@@ -1,24 +1,27 @@
 #include <QApplication>
 #include <QDialog>
-#include <QUrl>
-#include <QMimeData>
-#include <QLineEdit>
-#include <QDropEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <map>
 
 #include "app/gui_fixture.h"
+#include "app/main_window/field_edit.h"
+#include "app/main_window/flag_check_box.h"
 #include "app/message_printing.h"
 #include "app/start_up.h"
 #include "build_info/version.h"
 #include "command_line/desktop_command_line.h"
+#include "platform/open_file.h"
 #include "support/pe_builder.h"
 
 namespace zentara::testing {
@@ -253,6 +256,50 @@ class OpenFlowTest : public QObject {
     QVERIFY(QFile::permissions(path) & QFile::WriteOwner);
   }
 
+  // Open Read-Only leaves the file as it is and shares it with other readers: every page shows,
+  // nothing can be edited or saved, and the caption says so. The next file opens as ever.
+  void OpenReadOnlyShowsEverythingAndWritesNothing() {
+    GuiFixture gui;
+    const std::vector<std::uint8_t> bytes =
+        ValidPe32().AddLaidOutSection(".data", 0x200, 0x200).Build();
+    const QString path = gui.WriteFile(bytes);
+    QFile::setPermissions(path, QFile::ReadOwner);
+    gui.Dialogs.FilesToOpen.push_back(path);
+    gui.Trigger("MnuOpenReadOnly");
+    QVERIFY(gui.FileStream());
+    QCOMPARE(gui.View->windowTitle(),
+             QStringLiteral("Zentara  -  [") + path + QStringLiteral("] (read-only)"));
+    QCOMPARE(QFile::permissions(path) & QFile::WriteOwner, QFile::Permissions());
+    auto otherReader = OpenFileReadOnly(std::filesystem::path(path.toStdWString()));
+    QVERIFY(otherReader);
+    for (const char* action :
+         {"MnuOpen", "MnuOpenReadOnly", "MnuSave", "MnuChanges", "MnuPutCheckSum", "MnuUndo"}) {
+      QVERIFY2(!gui.Action(action).isEnabled(), action);
+    }
+    QVERIFY(gui.Action("MnuHexView").isEnabled());
+    for (const char* box : {"EdLastPage", "EdMachine", "EdCheckSum", "EditImpVA"}) {
+      QVERIFY2(gui.Edit(box).isReadOnly(), box);
+    }
+    QVERIFY(!gui.CheckBox("CheckBoxDLL").isEnabled());
+    for (const FieldEdit* box : gui.View->Section(1).Boxes) QVERIFY(box->isReadOnly());
+    for (const QCheckBox* flag : gui.View->Section(1).Flags) QVERIFY(!flag->isEnabled());
+    gui.Type("EdMachine", "8664");
+    QCOMPARE(gui.Edit("EdMachine").text(), QStringLiteral("014C"));
+    gui.Trigger("MnuHexView");  // the display still switches
+    QCOMPARE(gui.Edit("EdMachine").text(), QStringLiteral("332"));
+    QVERIFY(!gui.FileStream()->WriteAt(0, std::vector<std::uint8_t>{'X'}));
+
+    gui.Trigger("MnuCloseFile");
+    QVERIFY(gui.Dialogs.Shown.empty());
+    otherReader.reset();  // an exclusive open shares with no reader
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    gui.Open(path);
+    QCOMPARE(gui.View->windowTitle(), QStringLiteral("Zentara  -  [") + path + QStringLiteral("]"));
+    QVERIFY(!gui.Edit("EdMachine").isReadOnly());
+    QVERIFY(gui.CheckBox("CheckBoxDLL").isEnabled());
+    QVERIFY(gui.Action("MnuSave").isEnabled());
+  }
+
   void TheCommandLineFileOpensOnceTheWindowIsShownAndOnlyOnce() {
     GuiFixture gui(GuiFixture::Start::Hidden);
     const QString path = gui.WriteFile(ValidPe32().Build(), QStringLiteral("quoted.exe"));
@@ -360,17 +407,18 @@ class OpenFlowTest : public QObject {
       return enter.isAccepted() && dropped.isAccepted();
     };
 
-    QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/a.exe"))}) || gui.FileStream() == nullptr);
+    QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/a.exe"))}) ||
+            gui.FileStream() == nullptr);
     QCOMPARE(gui.FileStream(), nullptr);
 
     QVERIFY(drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
     QTRY_VERIFY(gui.FileStream() != nullptr);
-    QCOMPARE(gui.View->windowTitle(),
-             QStringLiteral("Zentara  -  [") + QDir::toNativeSeparators(first) + QStringLiteral("]"));
+    QCOMPARE(gui.View->windowTitle(), QStringLiteral("Zentara  -  [") +
+                                          QDir::toNativeSeparators(first) + QStringLiteral("]"));
     // One file at a time: while one is open, a drop is refused as Open is.
     QVERIFY(!drop({QUrl::fromLocalFile(second)}));
-    QCOMPARE(gui.View->windowTitle(),
-             QStringLiteral("Zentara  -  [") + QDir::toNativeSeparators(first) + QStringLiteral("]"));
+    QCOMPARE(gui.View->windowTitle(), QStringLiteral("Zentara  -  [") +
+                                          QDir::toNativeSeparators(first) + QStringLiteral("]"));
     QVERIFY(gui.Dialogs.Shown.empty());
 
     // A file that cannot be opened gives Open's own message.

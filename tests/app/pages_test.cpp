@@ -56,6 +56,8 @@ class PagesTest : public QObject {
         {"MnuFile", "&File", "MnuCloseFile", "Close", QKeySequence(Qt::Key_F3), false},
         {"MnuFile", "&File", "MnuSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), false},
         {"MnuFile", "&File", "MnuExit", "Exit", QKeySequence(Qt::Key_F6), true},
+        {"MnuFile", "&File", "MnuOpenReadOnly", "Open Read-Only...",
+         QKeySequence(Qt::SHIFT | Qt::Key_F2), true},
         {"MnuConvert", "&Convert", "MnuHexView", "Hex", QKeySequence(Qt::Key_F4), false},
         {"MnuShow", "Sho&w", "MnuShowExportGrid", "Show Export Grid Lines", {}, true},
         {"MnuShell", "&Shell", "MnuContextMenu", "", {}, true},

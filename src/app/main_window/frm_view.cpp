@@ -120,6 +120,7 @@ void TFrmView::ConnectHandlers() {
             [this, handler] { Guarded([&] { (this->*handler)(); }); });
   };
   handle(actions_.MnuOpen, &TFrmView::MnuOpenClick);
+  handle(actions_.MnuOpenReadOnly, &TFrmView::MnuOpenReadOnlyClick);
   handle(actions_.MnuCloseFile, &TFrmView::MnuCloseFileClick);
   handle(actions_.MnuSave, &TFrmView::MnuSaveClick);
   handle(actions_.MnuExit, &TFrmView::MnuExitClick);
@@ -204,19 +205,42 @@ void TFrmView::MnuOpenClick() {
   OpenFileAt(path);
 }
 
-void TFrmView::OpenFileAt(const QString& path) {
+void TFrmView::MnuOpenReadOnlyClick() {
+  if (!actions_.MnuOpen->isEnabled()) return;  // one file at a time
+  const std::optional<QString> chosen = dialogs_.ChooseFileToOpen(this, openDialogFileName_);
+  if (chosen) OpenFileAt(*chosen, /*readOnly=*/true);
+}
+
+void TFrmView::LockEveryBox() {
+  const auto table = HeaderFieldTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    // The boxes of the saved fields; the others cannot be edited anyway.
+    if (IsSavedField(table[i], file_.HasPeHeader)) {
+      static_cast<QLineEdit&>(*fields_.Widget(i)).setReadOnly(true);
+    }
+  }
+  for (FlagCheckBox* flag : header_.FileFlags) flag->setEnabled(false);
+  for (SectionPage* page : sectionPages_) {
+    for (FieldEdit* box : page->Boxes) box->setReadOnly(true);
+    for (FlagCheckBox* flag : page->Flags) flag->setEnabled(false);
+  }
+}
+
+void TFrmView::OpenFileAt(const QString& path, bool readOnly) {
   openDialogFileName_ = path;
   // The load writes every box; none of that is an edit.
   const FieldHistory::Pause pause(*history_);
 
   ResetDirectoryBoxes();
-  std::unique_ptr<ByteSource> file = OpenFileExclusive(FileSystemPath(path));
+  std::unique_ptr<ByteSource> file =
+      readOnly ? OpenFileReadOnly(FileSystemPath(path)) : OpenFileExclusive(FileSystemPath(path));
   if (!file) {
     dialogs_.ShowMessage(this, {"Can't open file " + path.toStdString(), kApplicationTitle,
                                 MessageIcon::Error, MessageButtons::Ok});
     return;
   }
   file_.Stream = std::move(file);
+  file_.ReadOnly = readOnly;
   ReadResult result = ReadImage(*file_.Stream);
   file_.Image = std::move(result.Image);
   file_.HasPeHeader = HasPeHeader(result.Outcome);
@@ -226,13 +250,17 @@ void TFrmView::OpenFileAt(const QString& path) {
   }
 
   filePath_ = path;
-  setWindowTitle(QStringLiteral("Zentara  -  [") + path + QStringLiteral("]"));
+  setWindowTitle(QStringLiteral("Zentara  -  [") + path + QStringLiteral("]") +
+                 (readOnly ? QStringLiteral(" (read-only)") : QString()));
+  for (FlagCheckBox* flag : header_.FileFlags) flag->setEnabled(!readOnly);
+  if (readOnly) LockEveryBox();
   directory_.PageControlDirectory->show();
   directory_.PageControlDirectory->setCurrentWidget(directory_.TabExport);
   actions_.MnuCloseFile->setEnabled(true);
   actions_.MnuOpen->setEnabled(false);
+  actions_.MnuOpenReadOnly->setEnabled(false);
   actions_.MnuHexView->setEnabled(true);
-  actions_.MnuSave->setEnabled(!file_.Image->PeHeaderOverlapsMz);
+  actions_.MnuSave->setEnabled(!file_.Image->PeHeaderOverlapsMz && !readOnly);
   actions_.MnuChanges->setEnabled(actions_.MnuSave->isEnabled());
   const auto& checkSumBox =
       static_cast<const QLineEdit&>(*fields_.Widget(FieldWidgets::IndexOf("EdCheckSum")));
@@ -267,6 +295,7 @@ void TFrmView::MnuCloseFileClick() {
   actions_.MnuChanges->setEnabled(false);
   actions_.MnuPutCheckSum->setEnabled(false);
   actions_.MnuOpen->setEnabled(true);
+  actions_.MnuOpenReadOnly->setEnabled(true);
   saveChecksum_.reset();
   checksumSummed_ = false;
   header_.LabelSaveCheckSum->clear();

@@ -71,6 +71,9 @@ class TFrmView final : public QMainWindow {
   void FormShow();
   void FormActivate();
   void MnuOpenClick();
+  // File > Open Read-Only: opens a file for reading only, shared with other programs and left as
+  // it is; nothing in the window can write it.
+  void MnuOpenReadOnlyClick();
   void MnuCloseFileClick();
   void MnuExitClick();
   void MnuAboutClick();
@@ -115,7 +118,9 @@ class TFrmView final : public QMainWindow {
   friend class testing::GuiFixture;
 
   // Opens the file at path as Open does once it has the path: a dropped file comes here too.
-  void OpenFileAt(const QString& path);
+  void OpenFileAt(const QString& path, bool readOnly = false);
+  // A file opened read-only: no box can be edited and no tick clicked.
+  void LockEveryBox();
 
   // True when the open file's edits may go: none is pending, or the user discards them, or saves
   // them now.

@@ -15,11 +15,14 @@ struct LoadedFile {
   std::optional<LoadedImage> Image;
   // The load reached the PE header: its pages are shown, converted and saved.
   bool HasPeHeader = false;
+  // Opened with File > Open Read-Only: shared with other readers, never written.
+  bool ReadOnly = false;
 
   void Reset() {
     Stream.reset();
     Image.reset();
     HasPeHeader = false;
+    ReadOnly = false;
   }
 };
 

@@ -19,6 +19,9 @@ std::vector<MenuDescription<MainMenuSlot>> MenuTree() {
        {{"MnuOpen", "Open...", QKeySequence(Qt::Key_F2), true, &A::MnuOpen},
         {"MnuCloseFile", "Close", QKeySequence(Qt::Key_F3), false, &A::MnuCloseFile},
         {"MnuSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), false, &A::MnuSave},
+        // After the specified items, which keep their places.
+        {"MnuOpenReadOnly", "Open Read-Only...", QKeySequence(Qt::SHIFT | Qt::Key_F2), true,
+         &A::MnuOpenReadOnly},
         {"Dash", nullptr, {}, true, nullptr},
         {"MnuExit", "Exit", QKeySequence(Qt::Key_F6), true, &A::MnuExit}}},
       // Beside the specified menus, whose order, captions and letters stay as they are.

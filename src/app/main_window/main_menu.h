@@ -10,6 +10,7 @@ struct MainMenuActions {
   QAction* MnuOpen = nullptr;
   QAction* MnuCloseFile = nullptr;
   QAction* MnuSave = nullptr;
+  QAction* MnuOpenReadOnly = nullptr;
   QAction* MnuExit = nullptr;
   QAction* MnuUndo = nullptr;
   QAction* MnuRedo = nullptr;
