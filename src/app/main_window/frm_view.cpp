@@ -42,6 +42,9 @@ constexpr std::size_t kSizeOfRawDataBox = SectionBoxOf(HeaderField::SizeOfRawDat
 constexpr std::size_t kPointerToRawDataBox = SectionBoxOf(HeaderField::PointerToRawData);
 // The pause between the first showing and the opening of the file named on the command line.
 constexpr int kPendingOpenDelayMs = 100;
+// Files up to this size are summed for the checksum after Save at load, which takes a few
+// milliseconds; a larger one only once the user looks at the page that shows it.
+constexpr std::uint64_t kChecksumAtLoadLimit = std::uint64_t{16} << 20;
 
 // The file a path names: Unicode on Windows, the encoded bytes elsewhere.
 std::filesystem::path FileSystemPath(const QString& path) {
@@ -428,7 +431,9 @@ std::optional<std::uint32_t> TFrmView::ChecksumAfterSave() {
 
 void TFrmView::UpdateSaveChecksum() {
   QLabel& label = *header_.LabelSaveCheckSum;
-  if (!file_.Image || !file_.HasPeHeader || !label.isVisible()) return;
+  if (!file_.Image || !file_.Stream || !file_.HasPeHeader) return;
+  const bool large = file_.Stream->Size() > kChecksumAtLoadLimit;
+  if (!checksumSummed_ && large && !label.isVisible()) return;
   try {
     const std::optional<std::uint32_t> checksum = ChecksumAfterSave();
     label.setText(checksum ? QStringLiteral("CheckSum after Save: ") +

@@ -158,7 +158,7 @@ class TFrmView final : public QMainWindow {
   // The checksum the file will have after Save; nothing when the image has no CheckSum field.
   // The file is summed when this is first asked for; throws when a box cannot be read.
   std::optional<std::uint32_t> ChecksumAfterSave();
-  // Shows it beside CheckSum once the page has been looked at.
+  // Shows it beside CheckSum; a large file is summed once the page has been looked at.
   void UpdateSaveChecksum();
   // The image reports' pages show with the PE header of a file that stays open.
   void SetTabsShown(bool mz, bool pe, bool reports);
