@@ -102,16 +102,6 @@ std::optional<UserMessage> ShowSearchResult(HexDocument& document, SearchState& 
   return std::nullopt;
 }
 
-std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view text,
-                                         SearchKind kind, SearchState& state,
-                                         const SearchCodePages& codePages) {
-  std::variant<HexSearch, UserMessage> prepared =
-      PrepareSearch(document, text, kind, state, codePages);
-  if (const UserMessage* refusal = std::get_if<UserMessage>(&prepared)) return *refusal;
-  const HexSearch& search = std::get<HexSearch>(prepared);
-  return ShowSearchResult(document, state, search, *FindMatch(search));
-}
-
 const EditDialogSetup& EditDialogSetupFor(EditDialogMode mode) {
   static const EditDialogSetup kJumpToOffset{"Go To Offset", 90,
                                              "Go To Offset (use prefix \"0x\" for hex.)"};
@@ -127,22 +117,6 @@ const EditDialogSetup& EditDialogSetupFor(EditDialogMode mode) {
       break;
   }
   return kSearch;
-}
-
-std::optional<UserMessage> RunEditDialog(HexDocument& document, EditDialogMode mode,
-                                         std::string_view text, SearchKind kind, SearchState& state,
-                                         const SearchCodePages& codePages) {
-  switch (mode) {
-    case EditDialogMode::JumpToOffset:
-      GoToOffset(document, text);
-      return std::nullopt;
-    case EditDialogMode::JumpToLine:
-      GoToLine(document, text);
-      return std::nullopt;
-    case EditDialogMode::Search:
-      break;
-  }
-  return SearchHexView(document, text, kind, state, codePages);
 }
 
 }  // namespace zentara

@@ -38,18 +38,12 @@ struct SearchState {
 // even count; nothing otherwise.
 std::optional<std::vector<std::uint8_t>> ParseHexPattern(std::string_view text);
 
-// One search as the dialog's OK or Find Next runs it, from where the selection was begun (the
-// cursor when nothing is selected), one byte further when the last search found a match; it
-// never wraps. A match is selected and the result is empty; otherwise the message to show:
-// "Invalid Hex value." (state unchanged) or "String Not Found." (LastSearchFound lowered).
-// The text comes as UTF-8 as the user typed it; a text search looks for it as the code pages
-// turn it into bytes.
-std::optional<UserMessage> SearchHexView(HexDocument& document, std::string_view text,
-                                         SearchKind kind, SearchState& state,
-                                         const SearchCodePages& codePages);
-
-// The same search in three steps, so that the long middle one can run as a job off the
-// user-interface thread: what to look for and where, the looking, and its result shown.
+// One search as the dialog's OK or Find Next runs it, in three steps so that the long middle one
+// can run as a job off the user-interface thread: what to look for and where, the looking, and
+// its result shown. It starts where the selection was begun (the cursor when nothing is
+// selected), one byte further when the last search found a match, and never wraps. The text
+// comes as UTF-8 as the user typed it; a text search looks for it as the code pages turn it
+// into bytes.
 struct HexSearch {
   std::vector<std::uint8_t> Pattern;
   SearchKind Kind = SearchKind::Hexadecimal;
@@ -66,7 +60,7 @@ std::variant<HexSearch, UserMessage> PrepareSearch(const HexDocument& document,
 // the search. Progress counts the bytes from the start; the memory of the bytes passed is given
 // back as the search goes.
 std::optional<std::int64_t> FindMatch(const HexSearch& search, const ScanProgress& progress = {});
-// Selects the match, or lowers LastSearchFound and gives "String Not Found.".
+// Selects the match (and gives nothing), or lowers LastSearchFound and gives "String Not Found.".
 std::optional<UserMessage> ShowSearchResult(HexDocument& document, SearchState& state,
                                             const HexSearch& search, std::int64_t found);
 
@@ -80,12 +74,5 @@ struct EditDialogSetup {
 };
 
 const EditDialogSetup& EditDialogSetupFor(EditDialogMode mode);
-
-// The dialog's OK (and Find Next, with the dialog's current text and kind): empty when the job
-// is done and the dialog closes, else the message to show with the dialog left open. The go-to
-// errors are thrown as ApplicationError, for the application's error report.
-std::optional<UserMessage> RunEditDialog(HexDocument& document, EditDialogMode mode,
-                                         std::string_view text, SearchKind kind, SearchState& state,
-                                         const SearchCodePages& codePages);
 
 }  // namespace zentara

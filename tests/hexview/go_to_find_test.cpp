@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <variant>
 
 #include "hexview/hex_block.h"
 #include "hexview/text_search.h"
@@ -71,8 +72,12 @@ TEST(HexPattern, TextMustBeEvenCountOfHexDigits) {
 // One search as the dialog runs it; the message text, or "" when found.
 std::string Search(HexDocument& document, std::string_view text, SearchKind kind,
                    SearchState& state) {
+  std::variant<HexSearch, UserMessage> prepared =
+      PrepareSearch(document, text, kind, state, FixedSearchCodePages());
+  if (const UserMessage* refusal = std::get_if<UserMessage>(&prepared)) return refusal->Text;
+  const HexSearch& search = std::get<HexSearch>(prepared);
   const std::optional<UserMessage> message =
-      SearchHexView(document, text, kind, state, FixedSearchCodePages());
+      ShowSearchResult(document, state, search, *FindMatch(search));
   return message ? message->Text : "";
 }
 
@@ -280,26 +285,18 @@ TEST(EditDialog, EachCommandSetsItsCaptionHeightAndPrompt) {
   }
 }
 
-TEST(EditDialog, OkDoesTheJobOfTheMode) {
+TEST(EditDialog, GoToAndSearchShareTheDocumentButNotTheSearchState) {
   HexDocument document = DocumentOf(Bytes("0123456789abcdefMZ"));
   SearchState state;
-  EXPECT_FALSE(RunEditDialog(document, EditDialogMode::JumpToOffset, "0x11",
-                             SearchKind::Hexadecimal, state, FixedSearchCodePages()));
+  GoToOffset(document, "0x11");
   EXPECT_EQ(document.GetCursorPos(), 17u);
-  EXPECT_FALSE(RunEditDialog(document, EditDialogMode::JumpToLine, "1", SearchKind::Hexadecimal,
-                             state, FixedSearchCodePages()));
+  GoToLine(document, "1");
   EXPECT_EQ(document.GetCursorPos(), 1u);
   EXPECT_FALSE(state.LastSearchFound);  // go-to leaves the search state alone
-  EXPECT_FALSE(RunEditDialog(document, EditDialogMode::Search, "4D5A", SearchKind::Hexadecimal,
-                             state, FixedSearchCodePages()));
+  EXPECT_EQ(Search(document, "4D5A", SearchKind::Hexadecimal, state), "");
   EXPECT_EQ(document.GetSelStart(), 16u);
-  EXPECT_EQ(RunEditDialog(document, EditDialogMode::Search, "4D5", SearchKind::Hexadecimal, state,
-                          FixedSearchCodePages())
-                ->Text,
-            "Invalid Hex value.");
-  EXPECT_THROW(RunEditDialog(document, EditDialogMode::JumpToOffset, "18", SearchKind::Hexadecimal,
-                             state, FixedSearchCodePages()),
-               ApplicationError);
+  EXPECT_EQ(Search(document, "4D5", SearchKind::Hexadecimal, state), "Invalid Hex value.");
+  EXPECT_THROW(GoToOffset(document, "18"), ApplicationError);
 }
 
 }  // namespace

@@ -114,9 +114,10 @@ void TFrmEdit::ButOkClick() {
     } else {
       message = std::get<UserMessage>(std::move(prepared));
     }
+  } else if (editDialogMode_ == EditDialogMode::JumpToOffset) {
+    GoToOffset(document, text);  // its errors go to the application's error report
   } else {
-    message = RunEditDialog(document, editDialogMode_, text, CheckedSearchKind(), searchState_,
-                            SystemSearchCodePages());
+    GoToLine(document, text);
   }
   if (message) {
     dialogs_.ShowMessage(MessageOwner(), *message);
