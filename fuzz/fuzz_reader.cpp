@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const zentara::MemoryByteSource file(std::vector<std::uint8_t>(data, data + size));
   const zentara::ReadResult result = zentara::ReadImage(file);
   std::uint64_t sum = 0;
-  for (const zentara::FieldSpec& fieldSpec : zentara::HeaderFieldTable()) {
-    sum += zentara::LoadedFieldValue(result.Image, fieldSpec);
+  for (const zentara::FieldDefinition& fieldDefinition : zentara::HeaderFieldTable()) {
+    sum += zentara::LoadedFieldValue(result.Image, fieldDefinition);
   }
   const std::string text = zentara::DumpText("input", result, file);
   const std::string json = zentara::DumpJson("input", result, file);

@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const FieldTexts unedited{
       [&](std::size_t row) {
-        const FieldSpec& fieldSpec = HeaderFieldTable()[row];
-        return show(LoadedFieldValue(loaded.Image, fieldSpec), fieldSpec.Class);
+        const FieldDefinition& fieldDefinition = HeaderFieldTable()[row];
+        return show(LoadedFieldValue(loaded.Image, fieldDefinition), fieldDefinition.Class);
       },
       [&](std::size_t section, std::size_t box) {
         return show(loaded.Image.Sections[section].Value(SectionFieldTable()[box].Field),

@@ -26,7 +26,7 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
   files.push_back(PeBuilder::Pe32().SizeOfOptionalHeader(96).AddLaidOutSection(".t", 0x10, 0x10).Build());
   files.push_back({'M', 'Z'});
   // Export and import directories, so that the views are reached from the start.
-  zentara::testing::ExportSpec exports;
+  zentara::testing::ExportContent exports;
   exports.Functions = {0x1000, 0x1010, 0, 0x1020};
   exports.Names = {{"Alpha", 0}, {"Beta", 1}, {"Gamma", 3}};
   exports.Forwarders = {{1, "OTHER.Beta"}};
@@ -83,7 +83,7 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
                       .SetBytesAtRva(0x2200, {0x10, 0x10, 0, 0, 0x20, 0x10, 0, 0})
                       .Build());
   // A certificate table with an Authenticode signature that nests another.
-  zentara::testing::TestSignatureSpec signature;
+  zentara::testing::TestSignatureRequest signature;
   signature.SigningTime = 1700000000;
   signature.Nested = {zentara::testing::MakeTestSignature({})};
   files.push_back(PeBuilder::Pe32()

@@ -28,20 +28,21 @@ PeBuilder DllWithDataSection(std::uint32_t dataSize) {
 }  // namespace
 
 std::vector<std::uint8_t> ExportDll(std::uint32_t functions, std::uint32_t names) {
-  testing::ExportSpec exportSpec;
-  exportSpec.Functions.reserve(functions);
+  testing::ExportContent exportContent;
+  exportContent.Functions.reserve(functions);
   for (std::uint32_t i = 0; i < functions; ++i)
-    exportSpec.Functions.push_back(0x1000 + (i * 16) % 0x10000);
-  exportSpec.Names.reserve(names);
+    exportContent.Functions.push_back(0x1000 + (i * 16) % 0x10000);
+  exportContent.Names.reserve(names);
   for (std::uint32_t k = 0; k < names; ++k) {
-    exportSpec.Names.push_back({Numbered("ZentaraBenchExport_", k), static_cast<std::uint16_t>(k)});
+    exportContent.Names.push_back(
+        {Numbered("ZentaraBenchExport_", k), static_cast<std::uint16_t>(k)});
   }
   PeBuilder pe = DllWithDataSection(64 + functions * 4 + names * 32);
-  return pe.Exports(pe.Sections().back().VirtualAddress, exportSpec).Build();
+  return pe.Exports(pe.Sections().back().VirtualAddress, exportContent).Build();
 }
 
 std::vector<std::uint8_t> ImportDll(std::uint32_t functions) {
-  testing::ImportModuleSpec module{"ZENTARA_BENCH.dll", {}};
+  testing::ImportModuleContent module{"ZENTARA_BENCH.dll", {}};
   module.Functions.reserve(functions);
   for (std::uint32_t n = 0; n < functions; ++n) {
     module.Functions.push_back(

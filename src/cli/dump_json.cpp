@@ -16,10 +16,10 @@ namespace {
 // Writes the fields of the given pages as members keyed by their dump names.
 template <typename PagePredicate>
 void WriteFields(JsonWriter& json, const LoadedImage& image, PagePredicate onPage) {
-  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-    if (!onPage(fieldSpec)) continue;
-    json.Key(DumpName(fieldSpec));
-    json.Number(LoadedFieldValue(image, fieldSpec));
+  for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+    if (!onPage(fieldDefinition)) continue;
+    json.Key(DumpName(fieldDefinition));
+    json.Number(LoadedFieldValue(image, fieldDefinition));
   }
 }
 
@@ -57,7 +57,7 @@ void WriteSections(JsonWriter& json, const LoadedImage& image) {
     json.BeginObject();
     json.Key("Name");
     json.Bytes(header.Name());
-    for (const SectionFieldSpec& field : SectionFieldTable()) {
+    for (const SectionFieldDefinition& field : SectionFieldTable()) {
       json.Key(LayoutOf(field.Field).PublishedName);
       json.Number(header.Value(field.Field));
     }
@@ -180,8 +180,8 @@ void DumpJson(const std::string& path, const ReadResult& result, const ByteSourc
   if (result.Outcome != LoadOutcome::NotExecutable) {
     json.Key("dos_header");
     json.BeginObject();
-    WriteFields(json, image, [&](const FieldSpec& fieldSpec) {
-      return IsHeaderFieldOfPart(fieldSpec, image, HeaderPart::DosHeader);
+    WriteFields(json, image, [&](const FieldDefinition& fieldDefinition) {
+      return IsHeaderFieldOfPart(fieldDefinition, image, HeaderPart::DosHeader);
     });
     // Not a box on the MZ page, but where the reader looked for the PE header.
     json.Key("e_lfanew");
@@ -190,26 +190,26 @@ void DumpJson(const std::string& path, const ReadResult& result, const ByteSourc
   }
   if (ShowsFileHeader(result.Outcome)) {
     json.Key("file_header");
-    WriteFieldObject(json, image, [&](const FieldSpec& fieldSpec) {
-      return IsHeaderFieldOfPart(fieldSpec, image, HeaderPart::FileHeader);
+    WriteFieldObject(json, image, [&](const FieldDefinition& fieldDefinition) {
+      return IsHeaderFieldOfPart(fieldDefinition, image, HeaderPart::FileHeader);
     });
     json.Key("machine_name");
     json.Bytes(MachineName(static_cast<std::uint16_t>(image.Value(HeaderField::Machine))));
   }
   if (result.Outcome == LoadOutcome::Loaded) {
     json.Key("optional_header");
-    WriteFieldObject(json, image, [&](const FieldSpec& fieldSpec) {
-      return IsHeaderFieldOfPart(fieldSpec, image, HeaderPart::OptionalHeader);
+    WriteFieldObject(json, image, [&](const FieldDefinition& fieldDefinition) {
+      return IsHeaderFieldOfPart(fieldDefinition, image, HeaderPart::OptionalHeader);
     });
     json.Key("data_directories");
     WriteDataDirectories(json, image);
     json.Key("export_header");
-    WriteFieldObject(json, image, [](const FieldSpec& fieldSpec) {
-      return fieldSpec.Page == FieldPage::Export;
+    WriteFieldObject(json, image, [](const FieldDefinition& fieldDefinition) {
+      return fieldDefinition.Page == FieldPage::Export;
     });
     json.Key("import_header");
-    WriteFieldObject(json, image, [](const FieldSpec& fieldSpec) {
-      return fieldSpec.Page == FieldPage::Import;
+    WriteFieldObject(json, image, [](const FieldDefinition& fieldDefinition) {
+      return fieldDefinition.Page == FieldPage::Import;
     });
     json.Key("entry_point_file_offset");
     json.Number(image.EntryPointFileOffset);

@@ -72,10 +72,10 @@ class TextDump {
   }
 
   // The words the page shows beside a field, if any.
-  std::string NoteFor(const FieldSpec& fieldSpec) const {
-    if (fieldSpec.Source != ValueSource::Header) return "";
-    const std::uint64_t value = image_.Value(fieldSpec.Field);
-    switch (fieldSpec.Field) {
+  std::string NoteFor(const FieldDefinition& fieldDefinition) const {
+    if (fieldDefinition.Source != ValueSource::Header) return "";
+    const std::uint64_t value = image_.Value(fieldDefinition.Field);
+    switch (fieldDefinition.Field) {
       case HeaderField::Machine:
         return MachineName(static_cast<std::uint16_t>(value));
       case HeaderField::TimeDateStamp:
@@ -105,14 +105,15 @@ class TextDump {
 
   void Page(const std::string& title, FieldPage page) {
     out_ += "\n[" + title + "]\n";
-    for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-      if (fieldSpec.Page != page) continue;
-      if (fieldSpec.Source == ValueSource::Header &&
-          PlacementOf(fieldSpec.Field, image_.IsPe32Plus).Width == 0) {
+    for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+      if (fieldDefinition.Page != page) continue;
+      if (fieldDefinition.Source == ValueSource::Header &&
+          PlacementOf(fieldDefinition.Field, image_.IsPe32Plus).Width == 0) {
         continue;  // Base Of Data is hidden for PE32+
       }
-      Row(fieldSpec.Caption, FreshLoadText(LoadedFieldValue(image_, fieldSpec), fieldSpec.Class),
-          NoteFor(fieldSpec));
+      Row(fieldDefinition.Caption,
+          FreshLoadText(LoadedFieldValue(image_, fieldDefinition), fieldDefinition.Class),
+          NoteFor(fieldDefinition));
     }
   }
 
@@ -177,7 +178,7 @@ class TextDump {
       const SectionSpan& span = image_.SectionSpans[i];
       out_ += "\n Section " + std::to_string(i + 1) + ": " + Latin1ToUtf8(header.Name()) +
               (image_.EntryPointSection == i ? "  *" : "") + "\n";
-      for (const SectionFieldSpec& field : SectionFieldTable()) {
+      for (const SectionFieldDefinition& field : SectionFieldTable()) {
         const std::uint32_t value = header.Value(field.Field);
         Row(field.Caption, FreshLoadText(value, kSectionFieldClass),
             field.Field == HeaderField::SectionCharacteristics

@@ -31,17 +31,18 @@ ReportValue BytesOrAbsent(const std::optional<std::string_view>& bytes) {
 template <typename PagePredicate>
 ReportSection FieldsOnPage(const char* key, const LoadedImage& image, PagePredicate onPage) {
   ReportSection page = NewSection(key);
-  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-    if (!onPage(fieldSpec)) continue;
-    page.Fields.push_back({DumpName(fieldSpec), DumpName(fieldSpec),
-                           ReportValue::Hex(LoadedFieldValue(image, fieldSpec)), std::nullopt});
+  for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+    if (!onPage(fieldDefinition)) continue;
+    page.Fields.push_back({DumpName(fieldDefinition), DumpName(fieldDefinition),
+                           ReportValue::Hex(LoadedFieldValue(image, fieldDefinition)),
+                           std::nullopt});
   }
   return page;
 }
 
 ReportSection HeaderPartPage(const char* key, const LoadedImage& image, HeaderPart part) {
-  return FieldsOnPage(key, image, [&](const FieldSpec& fieldSpec) {
-    return IsHeaderFieldOfPart(fieldSpec, image, part);
+  return FieldsOnPage(key, image, [&](const FieldDefinition& fieldDefinition) {
+    return IsHeaderFieldOfPart(fieldDefinition, image, part);
   });
 }
 
@@ -88,7 +89,7 @@ ReportSection DataDirectories(const LoadedImage& image) {
 ReportSection Sections(const LoadedImage& image) {
   ReportSection page = NewSection("sections");
   ReportTable table = NewTable("sections", {{"Name", "Name", true}});
-  for (const SectionFieldSpec& field : SectionFieldTable()) {
+  for (const SectionFieldDefinition& field : SectionFieldTable()) {
     const char* name = LayoutOf(field.Field).PublishedName;
     table.Columns.push_back({name, name, false});
   }
@@ -101,7 +102,7 @@ ReportSection Sections(const LoadedImage& image) {
     const SectionSpan& span = image.SectionSpans[i];
     ReportRow row;
     row.Cells.push_back(ReportValue::Bytes(header.Name()));
-    for (const SectionFieldSpec& field : SectionFieldTable()) {
+    for (const SectionFieldDefinition& field : SectionFieldTable()) {
       row.Cells.push_back(ReportValue::Hex(header.Value(field.Field)));
     }
     row.Cells.push_back(ReportValue::Flag(image.EntryPointSection == i));
@@ -192,12 +193,14 @@ std::vector<ReportSection> DescribeImage(const ReadResult& result, const ByteSou
   if (result.Outcome != LoadOutcome::Loaded) return sections;
   sections.push_back(HeaderPartPage("optional_header", image, HeaderPart::OptionalHeader));
   sections.push_back(DataDirectories(image));
-  sections.push_back(FieldsOnPage("export_header", image, [](const FieldSpec& fieldSpec) {
-    return fieldSpec.Page == FieldPage::Export;
-  }));
-  sections.push_back(FieldsOnPage("import_header", image, [](const FieldSpec& fieldSpec) {
-    return fieldSpec.Page == FieldPage::Import;
-  }));
+  sections.push_back(
+      FieldsOnPage("export_header", image, [](const FieldDefinition& fieldDefinition) {
+        return fieldDefinition.Page == FieldPage::Export;
+      }));
+  sections.push_back(
+      FieldsOnPage("import_header", image, [](const FieldDefinition& fieldDefinition) {
+        return fieldDefinition.Page == FieldPage::Import;
+      }));
   sections.push_back(Sections(image));
   sections.push_back(Exports(image));
   sections.push_back(Imports(image, file));

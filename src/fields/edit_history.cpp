@@ -10,8 +10,8 @@ std::string TextInMode(const FieldKey& field, const std::string& text, bool from
   if (fromHex == toHex) return text;
   ConversionField converted{text, kSectionFieldClass, true};
   if (!field.Section) {
-    const FieldSpec& fieldSpec = HeaderFieldTable()[field.Index];
-    converted = {text, fieldSpec.Class, true, IsUnsigned64Field(fieldSpec, isPe32Plus)};
+    const FieldDefinition& fieldDefinition = HeaderFieldTable()[field.Index];
+    converted = {text, fieldDefinition.Class, true, IsUnsigned64Field(fieldDefinition, isPe32Plus)};
   }
   const ConversionResult result = ConvertFields({&converted, 1}, fromHex, /*checkOnly=*/false);
   return result.Passed() ? result.NewTexts.front() : text;

@@ -46,8 +46,8 @@ int MaxLengthOf(FieldClass fieldClass) {
 }
 
 // An editable box that shows a header field and is saved back to it.
-FieldSpec HeaderBox(const char* name, const char* caption, FieldPage page, FieldClass fieldClass,
-                    HeaderField field) {
+FieldDefinition HeaderBox(const char* name, const char* caption, FieldPage page,
+                          FieldClass fieldClass, HeaderField field) {
   return {.ControlName = name,
           .Caption = caption,
           .Page = page,
@@ -59,22 +59,22 @@ FieldSpec HeaderBox(const char* name, const char* caption, FieldPage page, Field
           .Saved = true};
 }
 
-FieldSpec ReadOnly(FieldSpec fieldSpec) {
-  fieldSpec.ReadOnly = true;
-  return fieldSpec;
+FieldDefinition ReadOnly(FieldDefinition fieldDefinition) {
+  fieldDefinition.ReadOnly = true;
+  return fieldDefinition;
 }
 
 // A box for one of the 64-bit values of a PE32+ image (32-bit in PE32), typed up to 20 digits.
-FieldSpec WideHeaderBox(const char* name, const char* caption, HeaderField field) {
-  FieldSpec fieldSpec =
+FieldDefinition WideHeaderBox(const char* name, const char* caption, HeaderField field) {
+  FieldDefinition fieldDefinition =
       HeaderBox(name, caption, FieldPage::AdditionalFields, FieldClass::Wide, field);
-  fieldSpec.MaxLength = kWide64MaxLength;
-  return fieldSpec;
+  fieldDefinition.MaxLength = kWide64MaxLength;
+  return fieldDefinition;
 }
 
 // A value only the program writes: shown, never validated or saved.
-FieldSpec DerivedLabel(const char* name, const char* caption, FieldPage page, FieldClass fieldClass,
-                       ValueSource source, const char* dumpKey) {
+FieldDefinition DerivedLabel(const char* name, const char* caption, FieldPage page,
+                             FieldClass fieldClass, ValueSource source, const char* dumpKey) {
   return {.ControlName = name,
           .Caption = caption,
           .Page = page,
@@ -86,8 +86,8 @@ FieldSpec DerivedLabel(const char* name, const char* caption, FieldPage page, Fi
 }
 
 // A box of the export or import header rows, bound to data-directory entry 0 or 1.
-FieldSpec DirectoryBox(const char* name, const char* caption, FieldPage page, ValueSource source,
-                       std::uint8_t directory, const char* dumpKey) {
+FieldDefinition DirectoryBox(const char* name, const char* caption, FieldPage page,
+                             ValueSource source, std::uint8_t directory, const char* dumpKey) {
   return {.ControlName = name,
           .Caption = caption,
           .Page = page,
@@ -102,16 +102,16 @@ FieldSpec DirectoryBox(const char* name, const char* caption, FieldPage page, Va
 
 // The export counts are shown and checked, but they belong to the directory, not to the header,
 // and are never saved.
-FieldSpec ExportCountBox(const char* name, const char* caption, ValueSource source,
-                         const char* dumpKey) {
-  FieldSpec fieldSpec =
+FieldDefinition ExportCountBox(const char* name, const char* caption, ValueSource source,
+                               const char* dumpKey) {
+  FieldDefinition fieldDefinition =
       ReadOnly(DirectoryBox(name, caption, FieldPage::Export, source, 0, dumpKey));
-  fieldSpec.Saved = false;
-  return fieldSpec;
+  fieldDefinition.Saved = false;
+  return fieldDefinition;
 }
 
 // A box of the data-directory dump page: shown for reading, never validated or saved.
-FieldSpec DirectoryDumpBox(std::uint8_t directory, const char* suffix, ValueSource source) {
+FieldDefinition DirectoryDumpBox(std::uint8_t directory, const char* suffix, ValueSource source) {
   return {.ControlName = std::string("EditDDT") + kDirectoryNames[directory].Prefix + suffix,
           .Caption = "",
           .Page = FieldPage::DirectoryDump,
@@ -122,11 +122,11 @@ FieldSpec DirectoryDumpBox(std::uint8_t directory, const char* suffix, ValueSour
           .Directory = directory};
 }
 
-std::vector<FieldSpec> BuildHeaderFieldTable() {
+std::vector<FieldDefinition> BuildHeaderFieldTable() {
   using enum FieldPage;
   using enum FieldClass;
   using HF = HeaderField;
-  std::vector<FieldSpec> table = {
+  std::vector<FieldDefinition> table = {
       HeaderBox("EdLastPage", "Bytes On Last Page:", Mz, Word16, HF::e_cblp),
       HeaderBox("EdPages", "Pages In File:", Mz, Word16, HF::e_cp),
       HeaderBox("EdSizeHd", "Size Of Header:", Mz, Word16, HF::e_cparhdr),
@@ -247,45 +247,50 @@ ParseWidth ConversionParseWidth(FieldClass fieldClass) {
                                                                                : ParseWidth::Bits64;
 }
 
-std::span<const FieldSpec> HeaderFieldTable() {
-  static const std::vector<FieldSpec> table = BuildHeaderFieldTable();
+std::span<const FieldDefinition> HeaderFieldTable() {
+  static const std::vector<FieldDefinition> table = BuildHeaderFieldTable();
   return table;
 }
 
-const char* DumpName(const FieldSpec& fieldSpec) {
-  return fieldSpec.Source == ValueSource::Header ? LayoutOf(fieldSpec.Field).PublishedName
-                                                 : fieldSpec.DumpKey;
+const char* DumpName(const FieldDefinition& fieldDefinition) {
+  return fieldDefinition.Source == ValueSource::Header
+             ? LayoutOf(fieldDefinition.Field).PublishedName
+             : fieldDefinition.DumpKey;
 }
 
-bool IsPeField(const FieldSpec& fieldSpec) { return fieldSpec.Page != FieldPage::Mz; }
-
-bool IsUnsigned64Field(const FieldSpec& fieldSpec, bool isPe32Plus) {
-  return fieldSpec.Source == ValueSource::Header &&
-         PlacementOf(fieldSpec.Field, isPe32Plus).Width == 8;
+bool IsPeField(const FieldDefinition& fieldDefinition) {
+  return fieldDefinition.Page != FieldPage::Mz;
 }
 
-bool IsHeaderFieldOfPart(const FieldSpec& fieldSpec, const LoadedImage& image, HeaderPart part) {
-  return fieldSpec.Source == ValueSource::Header && LayoutOf(fieldSpec.Field).Part == part &&
-         PlacementOf(fieldSpec.Field, image.IsPe32Plus).Width != 0;
+bool IsUnsigned64Field(const FieldDefinition& fieldDefinition, bool isPe32Plus) {
+  return fieldDefinition.Source == ValueSource::Header &&
+         PlacementOf(fieldDefinition.Field, isPe32Plus).Width == 8;
 }
 
-std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldSpec& fieldSpec) {
+bool IsHeaderFieldOfPart(const FieldDefinition& fieldDefinition, const LoadedImage& image,
+                         HeaderPart part) {
+  return fieldDefinition.Source == ValueSource::Header &&
+         LayoutOf(fieldDefinition.Field).Part == part &&
+         PlacementOf(fieldDefinition.Field, image.IsPe32Plus).Width != 0;
+}
+
+std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldDefinition& fieldDefinition) {
   const auto exportCount = [&](std::uint32_t offset) -> std::uint64_t {
     return image.ExportDirectory ? image.ExportDirectory->U32At(offset) : 0;
   };
-  switch (fieldSpec.Source) {
+  switch (fieldDefinition.Source) {
     case ValueSource::Header:
-      return image.Value(fieldSpec.Field);
+      return image.Value(fieldDefinition.Field);
     case ValueSource::FileSize:
       return image.FileSize;
     case ValueSource::EntryPointFileOffset:
       return image.EntryPointFileOffset;
     case ValueSource::DirectoryRva:
-      return image.ShownDirectory(fieldSpec.Directory).VirtualAddress;
+      return image.ShownDirectory(fieldDefinition.Directory).VirtualAddress;
     case ValueSource::DirectorySize:
-      return image.ShownDirectory(fieldSpec.Directory).Size;
+      return image.ShownDirectory(fieldDefinition.Directory).Size;
     case ValueSource::DirectoryFileOffset:
-      return image.DirectoryFileOffsets[fieldSpec.Directory];
+      return image.DirectoryFileOffsets[fieldDefinition.Directory];
     case ValueSource::ExportFileOffset:
       return image.ExportRva == 0 ? 0 : std::uint32_t{image.ExportRva - image.ExportDelta};
     case ValueSource::ImportFileOffset:

@@ -46,7 +46,7 @@ enum class ValueSource : std::uint8_t {
 
 // One header value shown in a box (or, for the derived offsets and the file size, a label).
 // Rows are written with designated initialisers; a member a row leaves out has the value below.
-struct FieldSpec {
+struct FieldDefinition {
   std::string ControlName;
   std::string Caption;  // the caption of its label on the page; empty on the dump page
   FieldPage Page = FieldPage::Mz;
@@ -65,21 +65,21 @@ struct FieldSpec {
 };
 
 // The name under which the dump tool writes a field: the published name of a header field.
-const char* DumpName(const FieldSpec& fieldSpec);
+const char* DumpName(const FieldDefinition& fieldDefinition);
 
 // Every field of the header pages in conversion order: the conversion pass, the page builders,
 // Save and the dump all walk this one table.
-std::span<const FieldSpec> HeaderFieldTable();
+std::span<const FieldDefinition> HeaderFieldTable();
 
 // The nine numeric boxes of a section page, in box order.
-struct SectionFieldSpec {
+struct SectionFieldDefinition {
   const char* Caption;
   HeaderField Field;
   ParseWidth SaveParse;  // the two counts are read in the 32-bit parse when saved
 };
 
 namespace detail {
-inline constexpr std::array kSectionFields = std::to_array<SectionFieldSpec>({
+inline constexpr std::array kSectionFields = std::to_array<SectionFieldDefinition>({
     {"Virtual Size:", HeaderField::VirtualSize, ParseWidth::Bits64},
     {"Virtual Address:", HeaderField::VirtualAddress, ParseWidth::Bits64},
     {"Size Of Raw Data:", HeaderField::SizeOfRawData, ParseWidth::Bits64},
@@ -92,7 +92,9 @@ inline constexpr std::array kSectionFields = std::to_array<SectionFieldSpec>({
 });
 }  // namespace detail
 
-constexpr std::span<const SectionFieldSpec> SectionFieldTable() { return detail::kSectionFields; }
+constexpr std::span<const SectionFieldDefinition> SectionFieldTable() {
+  return detail::kSectionFields;
+}
 
 // The box of a section page that shows the field. A field without a box does not compile.
 consteval std::size_t SectionBoxOf(HeaderField field) {
@@ -106,17 +108,18 @@ inline constexpr FieldClass kSectionFieldClass = FieldClass::Wide;
 inline constexpr int kSectionFieldMaxLength = 10;
 
 // Rows 3 onwards of the conversion list belong to the PE pages.
-bool IsPeField(const FieldSpec& fieldSpec);
+bool IsPeField(const FieldDefinition& fieldDefinition);
 
 // The image base and the stack and heap sizes of a PE32+ image: unsigned 64-bit values, which the
 // decimal display shows without a sign in every direction.
-bool IsUnsigned64Field(const FieldSpec& fieldSpec, bool isPe32Plus);
+bool IsUnsigned64Field(const FieldDefinition& fieldDefinition, bool isPe32Plus);
 
 // Whether a header field belongs to the given header and has a width in this image's layout.
-bool IsHeaderFieldOfPart(const FieldSpec& fieldSpec, const LoadedImage& image, HeaderPart part);
+bool IsHeaderFieldOfPart(const FieldDefinition& fieldDefinition, const LoadedImage& image,
+                         HeaderPart part);
 
 // The value the reader puts into a field at load.
-std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldSpec& fieldSpec);
+std::uint64_t LoadedFieldValue(const LoadedImage& image, const FieldDefinition& fieldDefinition);
 
 struct DataDirectoryName {
   const char* RowLabel;  // as on the dump page

@@ -69,9 +69,9 @@ std::string ManagedCodeLabel(const LoadedImage& image) {
   return (clr.VirtualAddress != 0 && clr.Size != 0) ? "This file is C# executable" : "";
 }
 
-std::string FieldHint(const LoadedImage& image, const FieldSpec& fieldSpec) {
-  if (fieldSpec.Source != ValueSource::Header) return "";
-  switch (fieldSpec.Field) {
+std::string FieldHint(const LoadedImage& image, const FieldDefinition& fieldDefinition) {
+  if (fieldDefinition.Source != ValueSource::Header) return "";
+  switch (fieldDefinition.Field) {
     case HeaderField::Magic:
       return MagicHint(image.IsPe32Plus);
     case HeaderField::Subsystem:

@@ -20,6 +20,6 @@ std::string SubsystemHint(std::uint16_t subsystem);          // empty for other 
 std::string MetroLabel(std::uint16_t dllCharacteristics);     // empty without the app-container bit
 std::string ManagedCodeLabel(const LoadedImage& image);       // empty without a CLR header
 // The hint of a field's box: the words for the magic and for the subsystem, empty elsewhere.
-std::string FieldHint(const LoadedImage& image, const FieldSpec& fieldSpec);
+std::string FieldHint(const LoadedImage& image, const FieldDefinition& fieldDefinition);
 
 }  // namespace zentara

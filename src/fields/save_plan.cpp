@@ -24,25 +24,26 @@ SaveTarget PastOptionalHeader(std::uint64_t optionalSize) {
                  " bytes (Size Of Optional Header), before this field.");
 }
 
-SaveTarget DirectorySaveTarget(const LoadedImage& image, const FieldSpec& fieldSpec) {
+SaveTarget DirectorySaveTarget(const LoadedImage& image, const FieldDefinition& fieldDefinition) {
   const std::uint64_t entries = image.Value(HeaderField::NumberOfRvaAndSizes);
-  if (fieldSpec.Directory >= entries) {
+  if (fieldDefinition.Directory >= entries) {
     return Skipped("Not saved: the header as loaded has " + std::to_string(entries) +
                    " data-directory entries (Number Of Rva And Sizes), not entry " +
-                   std::to_string(fieldSpec.Directory) + ".");
+                   std::to_string(fieldDefinition.Directory) + ".");
   }
   const std::uint64_t inHeader =
-      DataDirectoryOffset(fieldSpec.Directory, image.IsPe32Plus) +
-      (fieldSpec.Source == ValueSource::DirectorySize ? kDataDirectorySizeOffset : 0u);
+      DataDirectoryOffset(fieldDefinition.Directory, image.IsPe32Plus) +
+      (fieldDefinition.Source == ValueSource::DirectorySize ? kDataDirectorySizeOffset : 0u);
   const std::uint64_t optionalSize = image.Value(HeaderField::SizeOfOptionalHeader);
   if (inHeader + 4 > optionalSize) return PastOptionalHeader(optionalSize);
   return InFile(image, image.PeHeaderOffset + kOptionalHeaderPosition + inHeader, 4);
 }
 
-std::string SavedFieldName(const FieldSpec& fieldSpec) {
-  if (fieldSpec.Source == ValueSource::Header) return LayoutOf(fieldSpec.Field).PublishedName;
-  return "DataDirectory[" + std::to_string(fieldSpec.Directory) + "]." +
-         (fieldSpec.Source == ValueSource::DirectorySize ? "Size" : "VirtualAddress");
+std::string SavedFieldName(const FieldDefinition& fieldDefinition) {
+  if (fieldDefinition.Source == ValueSource::Header)
+    return LayoutOf(fieldDefinition.Field).PublishedName;
+  return "DataDirectory[" + std::to_string(fieldDefinition.Directory) + "]." +
+         (fieldDefinition.Source == ValueSource::DirectorySize ? "Size" : "VirtualAddress");
 }
 
 // The page whose box shows a header field, as the changes list names it.
@@ -77,19 +78,19 @@ void AddWrite(std::vector<FieldWrite>& writes, std::string name, std::string pag
 
 }  // namespace
 
-bool IsSavedField(const FieldSpec& fieldSpec, bool hasPeHeader) {
-  return fieldSpec.Saved && (hasPeHeader || !IsPeField(fieldSpec));
+bool IsSavedField(const FieldDefinition& fieldDefinition, bool hasPeHeader) {
+  return fieldDefinition.Saved && (hasPeHeader || !IsPeField(fieldDefinition));
 }
 
-SaveTarget HeaderSaveTarget(const LoadedImage& image, const FieldSpec& fieldSpec) {
-  if (fieldSpec.Source == ValueSource::DirectoryRva ||
-      fieldSpec.Source == ValueSource::DirectorySize) {
-    return DirectorySaveTarget(image, fieldSpec);
+SaveTarget HeaderSaveTarget(const LoadedImage& image, const FieldDefinition& fieldDefinition) {
+  if (fieldDefinition.Source == ValueSource::DirectoryRva ||
+      fieldDefinition.Source == ValueSource::DirectorySize) {
+    return DirectorySaveTarget(image, fieldDefinition);
   }
-  const FieldPlacement place = PlacementOf(fieldSpec.Field, image.IsPe32Plus);
+  const FieldPlacement place = PlacementOf(fieldDefinition.Field, image.IsPe32Plus);
   if (place.Width == 0) return Skipped("Not saved: a PE32+ optional header has no Base Of Data.");
   const std::uint64_t peHeader = image.PeHeaderOffset;
-  switch (LayoutOf(fieldSpec.Field).Part) {
+  switch (LayoutOf(fieldDefinition.Field).Part) {
     case HeaderPart::DosHeader:
       return InFile(image, place.Offset, place.Width);
     case HeaderPart::FileHeader:
@@ -116,12 +117,12 @@ std::vector<FieldWrite> PlanSave(const LoadedImage& image, bool hasPeHeader, boo
   std::vector<FieldWrite> writes;
   const auto table = HeaderFieldTable();
   for (std::size_t row = 0; row < table.size(); ++row) {
-    const FieldSpec& fieldSpec = table[row];
-    if (!IsSavedField(fieldSpec, hasPeHeader)) continue;
+    const FieldDefinition& fieldDefinition = table[row];
+    if (!IsSavedField(fieldDefinition, hasPeHeader)) continue;
     const std::int64_t value =
-        ParseFieldText(texts.Header(row), ConversionParseWidth(fieldSpec.Class), hexMode);
-    AddWrite(writes, SavedFieldName(fieldSpec), PageName(fieldSpec.Page),
-             HeaderSaveTarget(image, fieldSpec), value);
+        ParseFieldText(texts.Header(row), ConversionParseWidth(fieldDefinition.Class), hexMode);
+    AddWrite(writes, SavedFieldName(fieldDefinition), PageName(fieldDefinition.Page),
+             HeaderSaveTarget(image, fieldDefinition), value);
   }
   if (hasPeHeader) {
     const auto sectionFields = SectionFieldTable();

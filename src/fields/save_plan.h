@@ -36,9 +36,9 @@ struct SaveTarget {
 
 // Whether Save writes the field back: every saved field of the MZ page, and of the PE pages
 // when the image has a PE header.
-bool IsSavedField(const FieldSpec& fieldSpec, bool hasPeHeader);
+bool IsSavedField(const FieldDefinition& fieldDefinition, bool hasPeHeader);
 // The target of a header field that Save writes back.
-SaveTarget HeaderSaveTarget(const LoadedImage& image, const FieldSpec& fieldSpec);
+SaveTarget HeaderSaveTarget(const LoadedImage& image, const FieldDefinition& fieldDefinition);
 // The target of box `box` of section `section`.
 SaveTarget SectionSaveTarget(const LoadedImage& image, std::size_t section, std::size_t box);
 

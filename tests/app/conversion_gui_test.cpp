@@ -46,8 +46,9 @@ std::map<const QObject*, QString> AllTexts(const GuiFixture& gui) {
 }
 
 // The text of a field's box or label, found by its control name.
-QString FieldText(const GuiFixture& gui, const FieldSpec& fieldSpec) {
-  return WidgetText(*gui.View->findChild<QWidget*>(QString::fromStdString(fieldSpec.ControlName)));
+QString FieldText(const GuiFixture& gui, const FieldDefinition& fieldDefinition) {
+  return WidgetText(
+      *gui.View->findChild<QWidget*>(QString::fromStdString(fieldDefinition.ControlName)));
 }
 
 UserMessage SavedAll() {
@@ -253,7 +254,7 @@ class ConversionGuiTest : public QObject {
     const auto table = HeaderFieldTable();
     const auto texts = [&] {
       QStringList all;
-      for (const FieldSpec& fieldSpec : table) all << FieldText(gui, fieldSpec);
+      for (const FieldDefinition& fieldDefinition : table) all << FieldText(gui, fieldDefinition);
       for (const FieldEdit* box : gui.View->Section(0).Boxes) all << box->text();
       return all;
     };

@@ -30,7 +30,7 @@ QString Hex8(std::uint64_t value) {
   return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-ImportFunctionSpec ByName(std::uint16_t hint, std::string name) {
+ImportFunctionContent ByName(std::uint16_t hint, std::string name) {
   return {std::nullopt, hint, std::move(name)};
 }
 
@@ -82,11 +82,11 @@ struct ExportFixture {
   PeBuilder Pe = TwoSections();
 
   ExportFixture() {
-    ExportSpec exportSpec;
-    exportSpec.Functions = {0x1010, 0x1020, 0, 0x1040};
-    exportSpec.Names = {{"Alpha", 0}, {"Delta", 3}};
-    exportSpec.Forwarders = {{1, "OTHER.Beta"}};
-    Pe.Exports(kDirectoryRva, exportSpec, &Layout);
+    ExportContent exportContent;
+    exportContent.Functions = {0x1010, 0x1020, 0, 0x1040};
+    exportContent.Names = {{"Alpha", 0}, {"Delta", 3}};
+    exportContent.Forwarders = {{1, "OTHER.Beta"}};
+    Pe.Exports(kDirectoryRva, exportContent, &Layout);
   }
 
   QStringList ExpectedRows() const {
@@ -308,10 +308,10 @@ class DirectoryListsTest : public QObject {
   void CloseEmptiesTheListsAndTheNextFileBuildsItsOwn() {
     GuiFixture gui;
     ImportFixture imports;
-    ExportSpec exportSpec;
-    exportSpec.Functions = {0x1010};
-    exportSpec.Names = {{"Only", 0}};
-    imports.Pe.Exports(0x3000, exportSpec);
+    ExportContent exportContent;
+    exportContent.Functions = {0x1010};
+    exportContent.Names = {{"Only", 0}};
+    imports.Pe.Exports(0x3000, exportContent);
     gui.OpenBytes(imports.Pe.Build());
     ShowImportPage(gui);
     ClickModule(gui, 0);
@@ -351,13 +351,13 @@ class DirectoryListsTest : public QObject {
   // A DLL of 100,000 named exports lists them all at once.
   void HundredThousandExports() {
     constexpr std::uint32_t kCount = 100000;
-    ExportSpec exportSpec;
+    ExportContent exportContent;
     for (std::uint32_t i = 0; i < kCount; ++i) {
-      exportSpec.Functions.push_back(0x1000 + i % 0x1000);
-      exportSpec.Names.push_back({"Export" + std::to_string(i), static_cast<std::uint16_t>(i)});
+      exportContent.Functions.push_back(0x1000 + i % 0x1000);
+      exportContent.Names.push_back({"Export" + std::to_string(i), static_cast<std::uint16_t>(i)});
     }
     PeBuilder pe = TwoSections(true, 0x300000);
-    pe.Exports(kDirectoryRva, exportSpec);
+    pe.Exports(kDirectoryRva, exportContent);
     GuiFixture gui;
     gui.OpenBytes(pe.Build());
     QAbstractItemModelTester tester(&Model(gui, "ListViewExp"),

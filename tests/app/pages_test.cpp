@@ -84,7 +84,7 @@ class PagesTest : public QObject {
     QCOMPARE(gui.Action("MnuRedo").shortcuts(),
              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                   QKeySequence(Qt::CTRL | Qt::Key_Y)}));
-    // The Edit menu stands beside the specified ones, which keep their order.
+    // The Edit menu stands between File and Convert; the others keep their order.
     QStringList titles;
     for (const QAction* menu : gui.View->menuBar()->actions()) titles << menu->text();
     QCOMPARE(titles, (QStringList{"&File", "Ed&it", "&Convert", "Sho&w", "&Shell", "Help"}));
@@ -163,23 +163,23 @@ class PagesTest : public QObject {
   // Every row of the field table has its box (or label), caption and typing limit.
   void EveryFieldOfTheTableIsOnItsPage() {
     GuiFixture gui;
-    for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-      const QString name = QString::fromStdString(fieldSpec.ControlName);
-      if (fieldSpec.IsLabel) {
-        QVERIFY2(gui.View->findChild<QLabel*>(name), fieldSpec.ControlName.c_str());
+    for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+      const QString name = QString::fromStdString(fieldDefinition.ControlName);
+      if (fieldDefinition.IsLabel) {
+        QVERIFY2(gui.View->findChild<QLabel*>(name), fieldDefinition.ControlName.c_str());
       } else {
         auto* edit = gui.View->findChild<FieldEdit*>(name);
-        QVERIFY2(edit, fieldSpec.ControlName.c_str());
-        QCOMPARE(edit->isReadOnly(), fieldSpec.ReadOnly);
-        if (!fieldSpec.ReadOnly) {
-          gui.Type(*edit, QString(fieldSpec.MaxLength + 1, QLatin1Char('1')));
-          QCOMPARE(edit->text().size(), fieldSpec.MaxLength);
+        QVERIFY2(edit, fieldDefinition.ControlName.c_str());
+        QCOMPARE(edit->isReadOnly(), fieldDefinition.ReadOnly);
+        if (!fieldDefinition.ReadOnly) {
+          gui.Type(*edit, QString(fieldDefinition.MaxLength + 1, QLatin1Char('1')));
+          QCOMPARE(edit->text().size(), fieldDefinition.MaxLength);
         }
       }
-      if (!fieldSpec.Caption.empty()) {
+      if (!fieldDefinition.Caption.empty()) {
         auto* caption = gui.View->findChild<QLabel*>(name + QStringLiteral("Caption"));
-        QVERIFY2(caption, fieldSpec.ControlName.c_str());
-        QCOMPARE(caption->text(), QString::fromStdString(fieldSpec.Caption));
+        QVERIFY2(caption, fieldDefinition.ControlName.c_str());
+        QCOMPARE(caption->text(), QString::fromStdString(fieldDefinition.Caption));
       }
     }
     QVERIFY(gui.Edit("EdSizeOptHd").isReadOnly());
@@ -199,11 +199,12 @@ class PagesTest : public QObject {
       const LoadedImage image = ReadImage(source).Image;
       GuiFixture gui;
       gui.OpenBytes(bytes);
-      for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-        const char* name = fieldSpec.ControlName.c_str();
-        const QString shown = fieldSpec.IsLabel ? gui.Label(name).text() : gui.Edit(name).text();
+      for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+        const char* name = fieldDefinition.ControlName.c_str();
+        const QString shown =
+            fieldDefinition.IsLabel ? gui.Label(name).text() : gui.Edit(name).text();
         QCOMPARE(shown.toStdString(),
-                 FreshLoadText(LoadedFieldValue(image, fieldSpec), fieldSpec.Class));
+                 FreshLoadText(LoadedFieldValue(image, fieldDefinition), fieldDefinition.Class));
       }
       for (std::size_t section = 0; section < image.SectionCount; ++section) {
         for (std::size_t box = 0; box < kSectionBoxCount; ++box) {
@@ -290,9 +291,9 @@ class PagesTest : public QObject {
     QVERIFY(!gui.Action("MnuSave").isEnabled());
     QVERIFY(!gui.Action("MnuHexView").isEnabled());
     QVERIFY(!gui.Action("MnuHexView").isChecked());
-    for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-      if (fieldSpec.Page == FieldPage::Mz && !fieldSpec.IsLabel) {
-        QCOMPARE(gui.Edit(fieldSpec.ControlName.c_str()).text(), QString());
+    for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+      if (fieldDefinition.Page == FieldPage::Mz && !fieldDefinition.IsLabel) {
+        QCOMPARE(gui.Edit(fieldDefinition.ControlName.c_str()).text(), QString());
       }
     }
     QCOMPARE(gui.Label("LabelDate").text(), QString());

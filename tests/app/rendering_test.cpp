@@ -138,15 +138,15 @@ class RenderingTest : public QObject {
   // underscore, descender or other glyph pixel is drawn over.
   void GridLinesNeverCoverText() {
     GuiFixture gui;
-    ExportSpec exportSpec;
-    exportSpec.Functions = {0x1010, 0x1020};
-    exportSpec.Names = {{"_ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE_gjpqy", 0},
-                        {"__cxx11_typeinfo_gjpqy", 1}};
+    ExportContent exportContent;
+    exportContent.Functions = {0x1010, 0x1020};
+    exportContent.Names = {{"_ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE_gjpqy", 0},
+                           {"__cxx11_typeinfo_gjpqy", 1}};
     gui.OpenBytes(PeBuilder::Pe32()
                       .EntryPoint(0x1010)
                       .AddLaidOutSection(".text", 0x1000, 0x1000)
                       .AddLaidOutSection(".rdata", 0x1000, 0x1000, 0x40000040)
-                      .Exports(0x2000, exportSpec)
+                      .Exports(0x2000, exportContent)
                       .Build());
     ShowPage(gui, "PageControl1", "TabPE");
     ShowPage(gui, "PageControl2", "TabOptHd");

@@ -19,7 +19,7 @@ namespace {
 // .text at RVA 0x1000 (file 0x400), .rsrc at RVA 0x2000 (file 0x600).
 constexpr std::uint32_t kRsrc = 0x2000;
 constexpr std::uint32_t kRichKey = 0x52756217;
-const std::vector<RichEntrySpec> kRichEntries{
+const std::vector<RichEntryContent> kRichEntries{
     {0x0104, 30159, 12}, {0x0105, 30159, 3}, {0x0102, 27412, 40}};
 
 PeBuilder Image() {

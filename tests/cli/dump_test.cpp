@@ -99,12 +99,12 @@ std::vector<std::uint8_t> SampleDll() {
 // A PE32 DLL with an export list (named, unnamed, forwarded entries and an empty slot) and
 // imports by name and ordinal, from a lookup table and from an address table alone.
 std::vector<std::uint8_t> DirectoriesDll() {
-  testing::ExportSpec exports;
+  testing::ExportContent exports;
   exports.Base = 5;
   exports.Functions = {0x1010, 0x1020, 0, 0x1040, 0};
   exports.Names = {{"Open", 0}, {std::string("Cl\xF6se", 5), 3}, {"Forwarded", 4}};
   exports.Forwarders = {{4, "NTDLL.RtlFree"}};
-  testing::ImportModuleSpec bound{"USER32.dll", {{std::nullopt, 0x2A1, "MessageBoxA"}}};
+  testing::ImportModuleContent bound{"USER32.dll", {{std::nullopt, 0x2A1, "MessageBoxA"}}};
   bound.WithLookupTable = false;
   return PeBuilder::Pe32()
       .Characteristics(0x2102)

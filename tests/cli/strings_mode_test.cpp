@@ -14,7 +14,7 @@ namespace zentara {
 namespace {
 
 using testing::PeBuilder;
-using testing::SectionSpec;
+using testing::SectionContent;
 namespace fs = std::filesystem;
 
 struct StringsModeRun {
@@ -86,7 +86,7 @@ TEST_F(StringsMode, PrintsTheLinesOfTheStringsWindow) {
 }
 
 TEST_F(StringsMode, RefusesWithTheViewsMessages) {
-  const auto withSection = [](SectionSpec section) {
+  const auto withSection = [](SectionContent section) {
     return PeBuilder::Pe32().EntryPoint(0x1000).AddSection(std::move(section)).FileSize(0x800);
   };
   const std::string zero = Write("zero.exe", withSection({".a", 0x100, 0x1000, 0, 0x400}));

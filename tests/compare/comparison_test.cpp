@@ -14,11 +14,11 @@ namespace zentara {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::ImportFunctionContent;
+using testing::ImportModuleContent;
 using ::testing::IsEmpty;
-using testing::ImportFunctionSpec;
-using testing::ImportModuleSpec;
 using testing::PeBuilder;
-using testing::SectionSpec;
+using testing::SectionContent;
 
 // .text at RVA 0x1000 (file 0x400), .idata at RVA 0x2000 (file 0x1400).
 constexpr std::uint32_t kImportRva = 0x2000;
@@ -29,7 +29,7 @@ PeBuilder TwoSections() {
   return pe;
 }
 
-ImportFunctionSpec ByName(std::uint16_t hint, std::string name) {
+ImportFunctionContent ByName(std::uint16_t hint, std::string name) {
   return {std::nullopt, hint, std::move(name)};
 }
 

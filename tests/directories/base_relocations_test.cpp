@@ -10,7 +10,7 @@ namespace zentara {
 namespace {
 
 using testing::PeBuilder;
-using testing::RelocationBlockSpec;
+using testing::RelocationBlockContent;
 
 // .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x3000 bytes of raw data).
 constexpr std::uint32_t kRdata = 0x2000;
@@ -143,8 +143,8 @@ TEST(BaseRelocations, NoneWithoutADirectory) {
 }
 
 TEST(BaseRelocations, AFaultyBlockEndsTheWalkWithWhatCameBefore) {
-  const RelocationBlockSpec good{0x1000, {kDir64 | 0x10}};  // ten bytes
-  const auto withSecond = [&](RelocationBlockSpec second) {
+  const RelocationBlockContent good{0x1000, {kDir64 | 0x10}};  // ten bytes
+  const auto withSecond = [&](RelocationBlockContent second) {
     return TwoSections().BaseRelocations(kRdata, {good, std::move(second)});
   };
   const struct {
@@ -198,7 +198,7 @@ TEST(BaseRelocations, AFaultyBlockEndsTheWalkWithWhatCameBefore) {
 
 TEST(BaseRelocations, AWalkEndsAtItsLimits) {
   // Empty blocks, eight bytes each, one more than are listed.
-  const std::vector<RelocationBlockSpec> blocks(kMaxRelocationBlocks + 1, {0x1000, {}});
+  const std::vector<RelocationBlockContent> blocks(kMaxRelocationBlocks + 1, {0x1000, {}});
   const std::uint32_t blocksSize = 8 * (kMaxRelocationBlocks + 1);
   const Opened manyBlocks(TwoSections(true, blocksSize).BaseRelocations(kRdata, blocks));
   const std::optional<BaseRelocations> first =

@@ -21,7 +21,7 @@ namespace {
 
 using testing::MakeTestSignature;
 using testing::PeBuilder;
-using testing::TestSignatureSpec;
+using testing::TestSignatureRequest;
 
 constexpr std::uint64_t kTableOffset = 0xA00;
 constexpr std::uint64_t kSignatureOffset = kTableOffset + 8;
@@ -72,9 +72,9 @@ ReportValue Text(const char* text) { return ReportValue::Text(text); }
 // The stated digest is of the image as signed: what signing writes leaves it matching, any other
 // byte changed does not.
 TEST(CertificateReport, TheSignedDigestMatchesUntilTheImageChanges) {
-  TestSignatureSpec spec;
-  spec.FileDigest = DigestOf(Image(), DigestAlgorithm::Sha256);
-  const std::vector<std::uint8_t> signature = MakeTestSignature(spec);
+  TestSignatureRequest request;
+  request.FileDigest = DigestOf(Image(), DigestAlgorithm::Sha256);
+  const std::vector<std::uint8_t> signature = MakeTestSignature(request);
   const std::uint64_t checksum = 0x80 + 24 + 64;
   const struct {
     const char* What;
@@ -100,9 +100,9 @@ TEST(CertificateReport, TheSignedDigestMatchesUntilTheImageChanges) {
 }
 
 TEST(CertificateReport, WhatTheSignatureStatesAndThatItIsNoTrustDecision) {
-  TestSignatureSpec spec;
-  spec.SigningTime = 1709212455;  // 2024-02-29 13:14:15
-  const ReportSection certificates = Describe(Signed(Image(), MakeTestSignature(spec)).Build());
+  TestSignatureRequest request;
+  request.SigningTime = 1709212455;  // 2024-02-29 13:14:15
+  const ReportSection certificates = Describe(Signed(Image(), MakeTestSignature(request)).Build());
   EXPECT_EQ(certificates.Key, "certificates");
   EXPECT_EQ(*Field(certificates, "offset"), ReportValue::Hex(kTableOffset));
   EXPECT_NE(Field(certificates, "trust")->text.find("no certificate chain is validated"),
@@ -145,10 +145,10 @@ TEST(CertificateReport, WhatTheSignatureStatesAndThatItIsNoTrustDecision) {
 
 // Each nested signature is told as its own, with the file's digest computed by its algorithm.
 TEST(CertificateReport, NestedSignaturesEachWithTheirOwnDigest) {
-  TestSignatureSpec inner;
+  TestSignatureRequest inner;
   inner.DigestOid = kSha1;
   inner.FileDigest = DigestOf(Image(), DigestAlgorithm::Sha1);
-  TestSignatureSpec outer;
+  TestSignatureRequest outer;
   outer.FileDigest = DigestOf(Image(), DigestAlgorithm::Sha256);
   outer.Nested = {MakeTestSignature(inner)};
   const ReportSection certificates = Describe(Signed(Image(), MakeTestSignature(outer)).Build());
@@ -163,7 +163,7 @@ TEST(CertificateReport, NestedSignaturesEachWithTheirOwnDigest) {
 TEST(CertificateReport, NestingDeeperThanTheLimitIsAStatedStop) {
   std::vector<std::uint8_t> signature = MakeTestSignature({});
   for (int level = 1; level <= kMaxSignatureNesting; ++level) {
-    TestSignatureSpec outer;
+    TestSignatureRequest outer;
     outer.Nested = {signature};
     signature = MakeTestSignature(outer);
   }
@@ -180,9 +180,9 @@ TEST(CertificateReport, NestingDeeperThanTheLimitIsAStatedStop) {
 
 // What was read stays; why the rest was not is said.
 TEST(CertificateReport, FaultsAreStatedStops) {
-  TestSignatureSpec unknownDigest;
+  TestSignatureRequest unknownDigest;
   unknownDigest.DigestOid = "1.2.3.4";
-  TestSignatureSpec plainData;
+  TestSignatureRequest plainData;
   plainData.ContentOid = "1.2.840.113549.1.7.1";
   const struct {
     const char* What;

@@ -9,7 +9,7 @@
 namespace zentara {
 namespace {
 
-using testing::CertificateSpec;
+using testing::CertificateContent;
 using testing::PeBuilder;
 
 // Headers up to 0x400, .text raw at 0x400..0x600, .data raw at 0x600..0xA00.
@@ -29,8 +29,8 @@ struct Entry {
 };
 
 TEST(CertificateTable, EveryEntryAtItsBoundaryWithAStatedStop) {
-  const std::vector<CertificateSpec> twoEntries = {{Filler(13), 2, 0x0200},
-                                                   {Filler(16), 1, 0x0100}};
+  const std::vector<CertificateContent> twoEntries = {{Filler(13), 2, 0x0200},
+                                                      {Filler(16), 1, 0x0100}};
   const struct {
     const char* What;
     PeBuilder Pe;
@@ -88,7 +88,7 @@ TEST(CertificateTable, EveryEntryAtItsBoundaryWithAStatedStop) {
 TEST(CertificateTable, EntriesPastTheLimitAreNotListed) {
   const MemoryByteSource file(
       TwoSections()
-          .CertificateTable(0xA00, std::vector<CertificateSpec>(kMaxCertificateEntries + 1))
+          .CertificateTable(0xA00, std::vector<CertificateContent>(kMaxCertificateEntries + 1))
           .Build());
   const std::optional<CertificateTable> table = ReadCertificateTable(ReadImage(file).Image, file);
   ASSERT_TRUE(table);

@@ -10,7 +10,7 @@ namespace zentara {
 namespace {
 
 using testing::DelayImportLayout;
-using testing::ImportModuleSpec;
+using testing::ImportModuleContent;
 using testing::PeBuilder;
 
 // .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x3000 bytes of raw data).
@@ -31,7 +31,7 @@ struct Opened {
   explicit Opened(const PeBuilder& pe) : File(pe.Build()), Image(ReadImage(File).Image) {}
 };
 
-const std::vector<ImportModuleSpec> kModules = {
+const std::vector<ImportModuleContent> kModules = {
     {"USER32.dll", {{std::nullopt, 0x1A2, "MessageBoxW"}, {7, 0, ""}}},
     {"SHELL32.dll", {{std::nullopt, 3, "ShellExecuteW"}}},
 };

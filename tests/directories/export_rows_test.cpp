@@ -13,8 +13,8 @@
 namespace zentara {
 namespace {
 
+using testing::ExportContent;
 using testing::ExportLayout;
-using testing::ExportSpec;
 using testing::PeBuilder;
 
 // .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x1400): delta 0xC00 for both.
@@ -59,10 +59,10 @@ class ExportRows : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(ExportRows, ListsEveryEntryInTableOrderWithItsCells) {
-  ExportSpec exportSpec;
-  exportSpec.Functions = {0x1010, 0x1020, 0x1030};
-  exportSpec.Names = {{"Gamma", 2}, {"Alpha", 0}};
-  LoadedImage image = Load(Pe().Exports(kDirectoryRva, exportSpec));
+  ExportContent exportContent;
+  exportContent.Functions = {0x1010, 0x1020, 0x1030};
+  exportContent.Names = {{"Gamma", 2}, {"Alpha", 0}};
+  LoadedImage image = Load(Pe().Exports(kDirectoryRva, exportContent));
   const std::optional<ExportList> list = TakeExportList(image);
   ASSERT_TRUE(list);
   EXPECT_EQ(CellsOf(*list), (std::vector<Cells>{{"Alpha", "00001010", "00000410", "0001"},
@@ -74,9 +74,9 @@ TEST_P(ExportRows, ListsEveryEntryInTableOrderWithItsCells) {
 }
 
 TEST_P(ExportRows, BuildsOnceAndReleasesTheCopy) {
-  ExportSpec exportSpec;
-  exportSpec.Functions = {0x1010};
-  LoadedImage image = Load(Pe().Exports(kDirectoryRva, exportSpec));
+  ExportContent exportContent;
+  exportContent.Functions = {0x1010};
+  LoadedImage image = Load(Pe().Exports(kDirectoryRva, exportContent));
   ASSERT_TRUE(image.ExportDirectory);
   EXPECT_TRUE(TakeExportList(image));
   EXPECT_TRUE(image.ExportUnavailable);
@@ -93,7 +93,7 @@ TEST_P(ExportRows, NothingToBuildWithoutDirectory) {
 }
 
 TEST_P(ExportRows, NoFunctionsCountsAsBuilt) {
-  LoadedImage image = Load(Pe().Exports(kDirectoryRva, ExportSpec{}));
+  LoadedImage image = Load(Pe().Exports(kDirectoryRva, ExportContent{}));
   const auto list = TakeExportList(image);
   ASSERT_TRUE(list);
   EXPECT_TRUE(list->Rows.empty());
@@ -101,30 +101,30 @@ TEST_P(ExportRows, NoFunctionsCountsAsBuilt) {
 }
 
 TEST_P(ExportRows, EmptySlotKeepsTheOrdinalsOfLaterRows) {
-  ExportSpec exportSpec;
-  exportSpec.Functions = {0x1010, 0x1020, 0x1030, 0, 0x1050};
-  exportSpec.Names = {{"Fifth", 4}};
-  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportSpec));
+  ExportContent exportContent;
+  exportContent.Functions = {0x1010, 0x1020, 0x1030, 0, 0x1050};
+  exportContent.Names = {{"Fifth", 4}};
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportContent));
   ASSERT_EQ(list.Rows.size(), 4u);
   EXPECT_EQ(CellsOf(list).back(), (Cells{"Fifth", "00001050", "00000450", "0005"}));
 }
 
 TEST_P(ExportRows, OrdinalHasAtLeastFourDigitsAndWraps) {
-  ExportSpec exportSpec;
-  exportSpec.Base = 0xFFFFFFFF;
-  exportSpec.Functions = {0x1010, 0x1020};
-  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportSpec));
+  ExportContent exportContent;
+  exportContent.Base = 0xFFFFFFFF;
+  exportContent.Functions = {0x1010, 0x1020};
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportContent));
   ASSERT_EQ(list.Rows.size(), 2u);
   EXPECT_EQ(ExportCellText(list.Rows[0], ExportColumn::Ordinal), "FFFFFFFF");
   EXPECT_EQ(ExportCellText(list.Rows[1], ExportColumn::Ordinal), "0000");
 }
 
 TEST_P(ExportRows, ForwarderInsideTheDirectoryButNotAtItsEnd) {
-  ExportSpec exportSpec;
-  exportSpec.Functions = {0x1010, 0, 0};
-  exportSpec.Forwarders = {{1, "NTDLL.RtlAllocateHeap"}};
+  ExportContent exportContent;
+  exportContent.Functions = {0x1010, 0, 0};
+  exportContent.Forwarders = {{1, "NTDLL.RtlAllocateHeap"}};
   ExportLayout layout;
-  PeBuilder pe = Pe().Exports(kDirectoryRva, exportSpec, &layout);
+  PeBuilder pe = Pe().Exports(kDirectoryRva, exportContent, &layout);
   const std::uint32_t end = layout.Rva + layout.Size;
   pe.SetU32AtRva(layout.AddressOfFunctions + 8, end);
   const ExportList list = ListOf(pe);
@@ -138,10 +138,10 @@ TEST_P(ExportRows, ForwarderInsideTheDirectoryButNotAtItsEnd) {
 }
 
 TEST_P(ExportRows, LaterNameForOneEntryWins) {
-  ExportSpec exportSpec;
-  exportSpec.Functions = {0x1010, 0x1020};
-  exportSpec.Names = {{"First", 1}, {"Other", 0}, {"Second", 1}};
-  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportSpec));
+  ExportContent exportContent;
+  exportContent.Functions = {0x1010, 0x1020};
+  exportContent.Names = {{"First", 1}, {"Other", 0}, {"Second", 1}};
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportContent));
   ASSERT_EQ(list.Rows.size(), 2u);
   EXPECT_EQ(list.Rows[0].Name, "Other");
   EXPECT_EQ(list.Rows[1].Name, "Second");
@@ -150,10 +150,10 @@ TEST_P(ExportRows, LaterNameForOneEntryWins) {
 // The address table must end inside the directory: at its end it lists, one byte beyond it
 // lists nothing.
 TEST_P(ExportRows, FunctionTableBoundEmptiesTheList) {
-  ExportSpec exportSpec;
-  exportSpec.Functions = {0x1010, 0x1020};
+  ExportContent exportContent;
+  exportContent.Functions = {0x1010, 0x1020};
   ExportLayout layout;
-  PeBuilder pe = Pe().Exports(kDirectoryRva, exportSpec, &layout);
+  PeBuilder pe = Pe().Exports(kDirectoryRva, exportContent, &layout);
   const std::uint32_t tableEnd = layout.AddressOfFunctions + 8 - layout.Rva;
   EXPECT_EQ(ListOf(pe.Directory(0, layout.Rva, tableEnd)).Rows.size(), 2u);
   LoadedImage cut = Load(pe.Directory(0, layout.Rva, tableEnd - 1));
@@ -165,10 +165,10 @@ TEST_P(ExportRows, FunctionTableBoundEmptiesTheList) {
 }
 
 TEST_P(ExportRows, FunctionTableBeforeTheDirectoryListsNothing) {
-  ExportSpec exportSpec;
-  exportSpec.Functions = {0x1010};
+  ExportContent exportContent;
+  exportContent.Functions = {0x1010};
   ExportLayout layout;
-  PeBuilder pe = Pe().Exports(kDirectoryRva, exportSpec, &layout);
+  PeBuilder pe = Pe().Exports(kDirectoryRva, exportContent, &layout);
   pe.SetU32AtRva(layout.Rva + 28, layout.Rva - 4);
   EXPECT_TRUE(ListOf(pe).Rows.empty());
 }
@@ -181,9 +181,9 @@ TEST_P(ExportRows, SectionDeltaOfLastContainingSectionCarriedOver) {
   pe.AddSection({".a", 0x1000, 0x1000, 0x1000, 0x400});
   pe.AddSection({".b", 0x800, 0x1000, 0x800, 0x1800});    // overlaps .a at its start
   pe.AddSection({".c", 0x3000, 0x2000, 0x3000, 0x2000});  // holds the directory
-  ExportSpec exportSpec;
-  exportSpec.Functions = {0x9000, 0x1100, 0x1900, 0x9000};
-  pe.Exports(0x2000, exportSpec);
+  ExportContent exportContent;
+  exportContent.Functions = {0x9000, 0x1100, 0x1900, 0x9000};
+  pe.Exports(0x2000, exportContent);
   const ExportList list = ListOf(pe);
   ASSERT_EQ(list.Rows.size(), 4u);
   EXPECT_EQ(list.Rows[0].FileOffset, 0x9000u);  // no section, no row before: delta 0
@@ -193,10 +193,10 @@ TEST_P(ExportRows, SectionDeltaOfLastContainingSectionCarriedOver) {
 }
 
 TEST_P(ExportRows, NamesOnlyBelowIndex65535) {
-  ExportSpec exportSpec;
-  exportSpec.Functions.assign(0x10001, 0x1010);
-  exportSpec.Names = {{"Below", 0xFFFE}, {"Limit", 0xFFFF}};
-  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportSpec));
+  ExportContent exportContent;
+  exportContent.Functions.assign(0x10001, 0x1010);
+  exportContent.Names = {{"Below", 0xFFFE}, {"Limit", 0xFFFF}};
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportContent));
   ASSERT_EQ(list.Rows.size(), 0x10001u);
   EXPECT_EQ(list.Rows[0xFFFE].Name, "Below");
   EXPECT_FALSE(list.Rows[0xFFFF].Name);
@@ -204,19 +204,19 @@ TEST_P(ExportRows, NamesOnlyBelowIndex65535) {
 }
 
 TEST_P(ExportRows, NoNamesAtAll) {
-  ExportSpec exportSpec;
-  exportSpec.Functions = {0x1010, 0x1020};
-  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportSpec));
+  ExportContent exportContent;
+  exportContent.Functions = {0x1010, 0x1020};
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportContent));
   ASSERT_EQ(list.Rows.size(), 2u);
   EXPECT_FALSE(list.Rows[0].Name);
 }
 
 // The reference the lists must agree with: for every entry, scan the whole ordinal table and
 // keep the last name that refers to it.
-std::vector<std::optional<std::string>> QuadraticNames(const ExportSpec& exportSpec) {
-  std::vector<std::optional<std::string>> names(exportSpec.Functions.size());
+std::vector<std::optional<std::string>> QuadraticNames(const ExportContent& exportContent) {
+  std::vector<std::optional<std::string>> names(exportContent.Functions.size());
   for (std::size_t i = 0; i < names.size() && i < 0xFFFF; ++i) {
-    for (const ExportSpec::Name& name : exportSpec.Names) {
+    for (const ExportContent::Name& name : exportContent.Names) {
       if (name.Index == i) names[i] = name.Text;
     }
   }
@@ -225,15 +225,15 @@ std::vector<std::optional<std::string>> QuadraticNames(const ExportSpec& exportS
 
 TEST_P(ExportRows, NameMappingAgreesWithTheFullScan) {
   std::mt19937 random(5);
-  ExportSpec exportSpec;
-  exportSpec.Functions.assign(300, 0x1010);
+  ExportContent exportContent;
+  exportContent.Functions.assign(300, 0x1010);
   for (int k = 0; k < 400; ++k) {
     // Indexes up to 350 also name entries past the table, which must name nothing.
-    exportSpec.Names.push_back(
+    exportContent.Names.push_back(
         {"n" + std::to_string(k), static_cast<std::uint16_t>(random() % 350)});
   }
-  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportSpec));
-  const auto expected = QuadraticNames(exportSpec);
+  const ExportList list = ListOf(Pe().Exports(kDirectoryRva, exportContent));
+  const auto expected = QuadraticNames(exportContent);
   ASSERT_EQ(list.Rows.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(list.Rows[i].Name, expected[i]) << "entry " << i;
@@ -254,11 +254,11 @@ struct HostileCase {
 class HostileExports : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileExports, ListDefinedRows) {
-  ExportSpec exportSpec;
-  exportSpec.Functions = {0x1010, 0x1020};
-  exportSpec.Names = {{"Alpha", 0}, {"Beta", 1}};
+  ExportContent exportContent;
+  exportContent.Functions = {0x1010, 0x1020};
+  exportContent.Names = {{"Alpha", 0}, {"Beta", 1}};
   ExportLayout layout;
-  PeBuilder pe = TwoSections(false).Exports(kDirectoryRva, exportSpec, &layout);
+  PeBuilder pe = TwoSections(false).Exports(kDirectoryRva, exportContent, &layout);
   GetParam().Break(pe, layout);
   const ExportList list = ListOf(pe);
   std::vector<std::optional<std::string>> names;
@@ -321,11 +321,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A directory that claims far more than the file holds: the copy keeps what the file had, the
 // rest reads as zero, and the walks end with the file's bytes.
 TEST(ExportRowsCutByEndOfFile, ListsWhatTheFileHolds) {
-  ExportSpec exportSpec;
-  exportSpec.Functions = {0x1010, 0x1020};
-  exportSpec.Names = {{"Alpha", 0}, {"Beta", 1}};
+  ExportContent exportContent;
+  exportContent.Functions = {0x1010, 0x1020};
+  exportContent.Names = {{"Alpha", 0}, {"Beta", 1}};
   ExportLayout layout;
-  PeBuilder pe = TwoSections(true).Exports(kDirectoryRva, exportSpec, &layout);
+  PeBuilder pe = TwoSections(true).Exports(kDirectoryRva, exportContent, &layout);
   pe.Directory(0, kDirectoryRva, 0x7FFF0000);
   pe.SetU32AtRva(layout.Rva + 20, 0x1FFF0000);           // NumberOfFunctions
   pe.SetU32AtRva(layout.Rva + 24, 0xFFFFFFFF);           // NumberOfNames

@@ -11,9 +11,9 @@
 namespace zentara {
 namespace {
 
-using testing::ImportFunctionSpec;
+using testing::ImportFunctionContent;
 using testing::ImportLayout;
-using testing::ImportModuleSpec;
+using testing::ImportModuleContent;
 using testing::PeBuilder;
 
 constexpr const char* kIlt = "Functions Imported from ILT ( Import Lookup Table )";
@@ -35,10 +35,10 @@ PeBuilder TwoSections(bool pe32Plus) {
   return pe;
 }
 
-ImportFunctionSpec ByName(std::uint16_t hint, std::string name) {
+ImportFunctionContent ByName(std::uint16_t hint, std::string name) {
   return {std::nullopt, hint, std::move(name)};
 }
-ImportFunctionSpec ByOrdinal(std::uint16_t ordinal) { return {ordinal, 0, {}}; }
+ImportFunctionContent ByOrdinal(std::uint16_t ordinal) { return {ordinal, 0, {}}; }
 
 std::vector<std::string> ModuleNames(const std::vector<ImportModuleRow>& modules) {
   std::vector<std::string> names;
@@ -96,7 +96,7 @@ TEST_P(ImportRows, ModulesAndTheirFunctionsFromTheLookupTable) {
 }
 
 TEST_P(ImportRows, WithoutLookupTableFromTheAddressTable) {
-  ImportModuleSpec module{"USER32.dll", {ByName(5, "MessageBoxA")}};
+  ImportModuleContent module{"USER32.dll", {ByName(5, "MessageBoxA")}};
   module.WithLookupTable = false;
   Opened opened(Pe().Imports(kDirectoryRva, {module}));
   const ImportFunctionList list = ListImportFunctions(opened.Image, opened.File, 0);
@@ -166,10 +166,10 @@ TEST_P(ImportRows, UnresolvedEntryAfterRowsKeepsThemWithoutStatus) {
 }
 
 TEST_P(ImportRows, UnresolvedEntryEndsTheAddressTableWithStatus) {
-  ImportModuleSpec moduleSpec{"A.dll", {ByName(1, "One"), ByName(2, "Two")}};
-  moduleSpec.WithLookupTable = false;
+  ImportModuleContent moduleContent{"A.dll", {ByName(1, "One"), ByName(2, "Two")}};
+  moduleContent.WithLookupTable = false;
   ImportLayout layout;
-  PeBuilder pe = Pe().Imports(kDirectoryRva, {moduleSpec}, &layout);
+  PeBuilder pe = Pe().Imports(kDirectoryRva, {moduleContent}, &layout);
   SetEntry(pe, layout.Modules[0].AddressTable, 0, 0x7FFF0000);
   Opened opened(pe);
   const ImportFunctionList list = ListImportFunctions(opened.Image, opened.File, 0);
@@ -183,10 +183,10 @@ TEST_P(ImportRows, UnresolvedEntryEndsTheAddressTableWithStatus) {
 // An address table beyond the file, or in its last four bytes, lists nothing and leaves the status
 // text as it was.
 TEST_P(ImportRows, AddressTableAtTheEndListsNothingAndLeavesTheStatus) {
-  ImportModuleSpec moduleSpec{"A.dll", {ByName(1, "One")}};
-  moduleSpec.WithLookupTable = false;
+  ImportModuleContent moduleContent{"A.dll", {ByName(1, "One")}};
+  moduleContent.WithLookupTable = false;
   ImportLayout layout;
-  PeBuilder pe = Pe().Imports(kDirectoryRva, {moduleSpec}, &layout);
+  PeBuilder pe = Pe().Imports(kDirectoryRva, {moduleContent}, &layout);
   pe.FileSize(0x4400);  // the end of .idata's raw data, RVA 0x5000
   for (const std::uint32_t table : {0x00F00000u, 0x4FFCu}) {
     pe.SetU32AtRva(layout.Modules[0].Descriptor + 16, table);

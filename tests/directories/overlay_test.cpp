@@ -9,7 +9,7 @@ namespace zentara {
 namespace {
 
 using testing::PeBuilder;
-using testing::SectionSpec;
+using testing::SectionContent;
 
 constexpr int kCertificateDirectory = 4;
 
@@ -37,36 +37,36 @@ TEST(Overlay, WhatLiesAfterTheFurthestRawEnd) {
       {"the raw data cut short", TwoSections().FileSize(0x900), std::nullopt},
       {"the furthest section first in the table",
        PeBuilder::Pe32()
-           .AddSection(SectionSpec{.Name = ".late",
-                                   .VirtualSize = 0x1000,
-                                   .VirtualAddress = 0x2000,
-                                   .SizeOfRawData = 0x200,
-                                   .PointerToRawData = 0x800})
-           .AddSection(SectionSpec{.Name = ".early",
-                                   .VirtualSize = 0x1000,
-                                   .VirtualAddress = 0x1000,
-                                   .SizeOfRawData = 0x200,
-                                   .PointerToRawData = 0x400})
+           .AddSection(SectionContent{.Name = ".late",
+                                      .VirtualSize = 0x1000,
+                                      .VirtualAddress = 0x2000,
+                                      .SizeOfRawData = 0x200,
+                                      .PointerToRawData = 0x800})
+           .AddSection(SectionContent{.Name = ".early",
+                                      .VirtualSize = 0x1000,
+                                      .VirtualAddress = 0x1000,
+                                      .SizeOfRawData = 0x200,
+                                      .PointerToRawData = 0x400})
            .FileSize(0xC00),
        Expected{0xA00, 0x200, std::nullopt}},
       {"a section without raw data points further",
        TwoSections()
-           .AddSection(SectionSpec{.Name = ".bss",
-                                   .VirtualSize = 0x1000,
-                                   .VirtualAddress = 0x3000,
-                                   .SizeOfRawData = 0,
-                                   .PointerToRawData = 0xB00})
+           .AddSection(SectionContent{.Name = ".bss",
+                                      .VirtualSize = 0x1000,
+                                      .VirtualAddress = 0x3000,
+                                      .SizeOfRawData = 0,
+                                      .PointerToRawData = 0xB00})
            .FileSize(0xC00),
        Expected{0xA00, 0x200, std::nullopt}},
       {"headers that reach further than the sections",
        TwoSections().SizeOfHeaders(0xB00).FileSize(0xC00), Expected{0xB00, 0x100, std::nullopt}},
       {"a raw end past 4 GiB",
        TwoSections()
-           .AddSection(SectionSpec{.Name = ".huge",
-                                   .VirtualSize = 0x1000,
-                                   .VirtualAddress = 0x3000,
-                                   .SizeOfRawData = 0xFFFFFE00,
-                                   .PointerToRawData = 0x800})
+           .AddSection(SectionContent{.Name = ".huge",
+                                      .VirtualSize = 0x1000,
+                                      .VirtualAddress = 0x3000,
+                                      .SizeOfRawData = 0xFFFFFE00,
+                                      .PointerToRawData = 0x800})
            .FileSize(0xC00),
        std::nullopt},
   };

@@ -11,8 +11,8 @@ namespace zentara {
 namespace {
 
 using testing::PeBuilder;
+using testing::ResourceContent;
 using testing::ResourceLayout;
-using testing::ResourceSpec;
 
 // .text at RVA 0x1000 (file 0x400), .rsrc at RVA 0x2000 (file 0x600, 0x2000 bytes).
 constexpr std::uint32_t kRsrc = 0x2000;
@@ -48,7 +48,7 @@ std::vector<std::string> LeafTexts(const ResourceTree& tree) {
 }
 
 TEST(ResourceTree, EveryLeafWithItsPathAndWhereItsDataLies) {
-  const std::vector<ResourceSpec> leaves{
+  const std::vector<ResourceContent> leaves{
       {{3, {}}, {1, {}}, 0x0409, {1, 2, 3, 4}, 1252},
       {{3, {}}, {2, {}}, 0x0409, {5, 6}, 0},
       {{3, {}}, {2, {}}, 0x0407, {7}, 0},

@@ -12,9 +12,9 @@ namespace zentara {
 namespace {
 
 using testing::PeBuilder;
-using testing::RichEntrySpec;
+using testing::RichEntryContent;
 
-const std::vector<RichEntrySpec> kEntries{
+const std::vector<RichEntryContent> kEntries{
     {0x0104, 30159, 12}, {0x0105, 30159, 3}, {0x0102, 30159, 1}};
 // The published algorithm worked through by hand over the builder's DOS header and kEntries.
 constexpr std::uint32_t kChecksumOfEntries = 0x52756217;
@@ -58,7 +58,7 @@ TEST(RichHeader, ChecksumFollowsWhatItCovers) {
     PeBuilder Pe;
     bool Matches;
   };
-  const std::vector<RichEntrySpec> oneMoreUse{
+  const std::vector<RichEntryContent> oneMoreUse{
       {0x0104, 30159, 13}, {0x0105, 30159, 3}, {0x0102, 30159, 1}};
   const Case cases[] = {
       {"as written", Image().RichHeader(kChecksumOfEntries, kEntries), true},

@@ -134,7 +134,7 @@ struct Opened {
   explicit Opened(const PeBuilder& pe) : File(pe.Build()), Image(ReadImage(File).Image) {}
 };
 
-PeBuilder WithResources(const std::vector<testing::ResourceSpec>& leaves,
+PeBuilder WithResources(const std::vector<testing::ResourceContent>& leaves,
                         ResourceLayout* layout = nullptr) {
   PeBuilder pe = PeBuilder::Pe32();
   pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rsrc", 0x2000, 0x2000);
@@ -233,7 +233,7 @@ TEST(Manifest, DataThatTheFileCannotSupplyIsStated) {
 
 TEST(Manifest, LeavesSharingTheirDataDecodeNoMoreThanTheFileHolds) {
   ResourceLayout layout;
-  std::vector<testing::ResourceSpec> leaves;
+  std::vector<testing::ResourceContent> leaves;
   for (std::uint32_t i = 0; i < 8; ++i) leaves.push_back({{24, {}}, {i + 1, {}}, 0x0409, {'<'}, 0});
   PeBuilder pe = WithResources(leaves, &layout);
   // Every leaf claims the 0x1000 bytes from the first leaf's data; the file is 0x2600 bytes.

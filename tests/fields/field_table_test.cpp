@@ -14,9 +14,9 @@ namespace {
 
 using testing::PeBuilder;
 
-const FieldSpec& Field(const std::string& name) {
-  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-    if (fieldSpec.ControlName == name) return fieldSpec;
+const FieldDefinition& Field(const std::string& name) {
+  for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+    if (fieldDefinition.ControlName == name) return fieldDefinition;
   }
   throw std::runtime_error("no field " + name);
 }
@@ -38,10 +38,10 @@ TEST(FieldTable, ConversionGoesPageByPage) {
 // order its bytes lie in the file.
 TEST(FieldTable, EveryHeaderFieldOnceInLayoutOrder) {
   std::vector<HeaderField> converted;
-  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-    if (fieldSpec.Source != ValueSource::Header) continue;
-    EXPECT_TRUE(fieldSpec.Saved) << fieldSpec.ControlName;
-    converted.push_back(fieldSpec.Field);
+  for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+    if (fieldDefinition.Source != ValueSource::Header) continue;
+    EXPECT_TRUE(fieldDefinition.Saved) << fieldDefinition.ControlName;
+    converted.push_back(fieldDefinition.Field);
   }
   const auto filePosition = [](HeaderField field) {
     return std::pair(LayoutOf(field).Part, LayoutOf(field).Pe32.Offset);
@@ -62,9 +62,9 @@ TEST(FieldTable, EveryHeaderFieldOnceInLayoutOrder) {
 // from one box.
 TEST(FieldTable, SavedDirectoryEntriesOnceEach) {
   std::multiset<std::pair<ValueSource, int>> saved;
-  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-    if (fieldSpec.Saved && fieldSpec.Source != ValueSource::Header) {
-      saved.insert({fieldSpec.Source, fieldSpec.Directory});
+  for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+    if (fieldDefinition.Saved && fieldDefinition.Source != ValueSource::Header) {
+      saved.insert({fieldDefinition.Source, fieldDefinition.Directory});
     }
   }
   EXPECT_EQ(saved, (std::multiset<std::pair<ValueSource, int>>{{ValueSource::DirectoryRva, 0},
@@ -79,12 +79,12 @@ TEST(FieldTable, DumpPageColumnByColumn) {
   constexpr ValueSource kColumns[] = {ValueSource::DirectoryRva, ValueSource::DirectorySize,
                                       ValueSource::DirectoryFileOffset};
   std::size_t box = 0;
-  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-    if (fieldSpec.Page != FieldPage::DirectoryDump) continue;
-    SCOPED_TRACE(fieldSpec.ControlName);
+  for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+    if (fieldDefinition.Page != FieldPage::DirectoryDump) continue;
+    SCOPED_TRACE(fieldDefinition.ControlName);
     ASSERT_LT(box, std::size(kColumns) * kDataDirectoryCount);
-    EXPECT_EQ(fieldSpec.Source, kColumns[box / kDataDirectoryCount]);
-    EXPECT_EQ(fieldSpec.Directory, box % kDataDirectoryCount);
+    EXPECT_EQ(fieldDefinition.Source, kColumns[box / kDataDirectoryCount]);
+    EXPECT_EQ(fieldDefinition.Directory, box % kDataDirectoryCount);
     ++box;
   }
   EXPECT_EQ(box, std::size(kColumns) * kDataDirectoryCount);
@@ -92,8 +92,8 @@ TEST(FieldTable, DumpPageColumnByColumn) {
 
 TEST(FieldTable, ControlNamesAreUnique) {
   std::set<std::string> names;
-  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-    EXPECT_TRUE(names.insert(fieldSpec.ControlName).second) << fieldSpec.ControlName;
+  for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+    EXPECT_TRUE(names.insert(fieldDefinition.ControlName).second) << fieldDefinition.ControlName;
   }
 }
 
@@ -104,10 +104,10 @@ TEST(FieldTable, ClassesRolesAndTypingLimits) {
   EXPECT_EQ(Field("LabelFileSize").Class, FieldClass::FileSize);
   EXPECT_EQ(Field("EditDDTSEC_FO").Class, FieldClass::Wide);
   // Only the program writes labels and dump boxes; they are never checked or saved.
-  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-    if (fieldSpec.IsLabel || fieldSpec.Page == FieldPage::DirectoryDump) {
-      EXPECT_FALSE(fieldSpec.Validated) << fieldSpec.ControlName;
-      EXPECT_FALSE(fieldSpec.Saved) << fieldSpec.ControlName;
+  for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+    if (fieldDefinition.IsLabel || fieldDefinition.Page == FieldPage::DirectoryDump) {
+      EXPECT_FALSE(fieldDefinition.Validated) << fieldDefinition.ControlName;
+      EXPECT_FALSE(fieldDefinition.Saved) << fieldDefinition.ControlName;
     }
   }
   EXPECT_TRUE(Field("EditNumFunc").Validated);

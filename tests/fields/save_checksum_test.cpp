@@ -19,10 +19,11 @@ using testing::PeBuilder;
 // The boxes of a fresh load in hexadecimal, with some edited.
 FieldTexts Texts(const LoadedImage& image, const std::map<std::string, std::string>& edits) {
   return {[&image, edits](std::size_t row) {
-            const FieldSpec& spec = HeaderFieldTable()[row];
-            const auto edit = edits.find(spec.ControlName);
-            return edit != edits.end() ? edit->second
-                                       : FreshLoadText(LoadedFieldValue(image, spec), spec.Class);
+            const FieldDefinition& definition = HeaderFieldTable()[row];
+            const auto edit = edits.find(definition.ControlName);
+            return edit != edits.end()
+                       ? edit->second
+                       : FreshLoadText(LoadedFieldValue(image, definition), definition.Class);
           },
           [&image](std::size_t section, std::size_t box) {
             return FreshLoadText(image.Sections[section].Value(SectionFieldTable()[box].Field),

@@ -30,11 +30,11 @@ class Boxes {
 
   FieldTexts Texts() const {
     return {[this](std::size_t row) {
-              const FieldSpec& fieldSpec = HeaderFieldTable()[row];
-              const auto edit = edits_.find(fieldSpec.ControlName);
+              const FieldDefinition& fieldDefinition = HeaderFieldTable()[row];
+              const auto edit = edits_.find(fieldDefinition.ControlName);
               return edit != edits_.end()
                          ? edit->second
-                         : Show(LoadedFieldValue(image_, fieldSpec), fieldSpec.Class);
+                         : Show(LoadedFieldValue(image_, fieldDefinition), fieldDefinition.Class);
             },
             [this](std::size_t section, std::size_t box) {
               const auto edit = sectionEdits_.find({section, box});

@@ -102,13 +102,13 @@ PeBuilder Small() { return PeBuilder::Pe32().AddLaidOutSection(".text", 0x100, 0
 // Each directory's entry reaches into the other, the export names are the import descriptors and
 // the import lookup table is the export address table.
 std::vector<std::uint8_t> ExportAndImportIntoEachOther() {
-  testing::ExportSpec exportSpec;
-  exportSpec.Functions = {0x1010, 0x1020};
-  exportSpec.Names = {{"Alpha", 0}, {"Beta", 1}};
+  testing::ExportContent exportContent;
+  exportContent.Functions = {0x1010, 0x1020};
+  exportContent.Names = {{"Alpha", 0}, {"Beta", 1}};
   testing::ExportLayout exports;
   testing::ImportLayout imports;
   PeBuilder pe = Small()
-                     .Exports(0x1000, exportSpec, &exports)
+                     .Exports(0x1000, exportContent, &exports)
                      .Imports(0x1080, {{"A.dll", {{std::nullopt, 1, "One"}}}}, &imports);
   pe.SetU32AtRva(exports.Rva + 32, imports.Rva);
   pe.SetU32AtRva(imports.Modules[0].Descriptor, exports.AddressOfFunctions);

@@ -36,9 +36,9 @@ TEST(HugeFile, LoadsAsAPeImageAndReportsItsFullSize) {
   EXPECT_EQ(result.Image.FileSize, size);
   EXPECT_EQ(result.Image.Sections.at(0).Name(), ".text");
   EXPECT_TRUE(result.Validation->Passed) << result.Validation->Message;
-  for (const FieldSpec& fieldSpec : HeaderFieldTable()) {
-    if (fieldSpec.Source == ValueSource::FileSize) {
-      EXPECT_EQ(LoadedFieldValue(result.Image, fieldSpec), size);
+  for (const FieldDefinition& fieldDefinition : HeaderFieldTable()) {
+    if (fieldDefinition.Source == ValueSource::FileSize) {
+      EXPECT_EQ(LoadedFieldValue(result.Image, fieldDefinition), size);
     }
   }
 }

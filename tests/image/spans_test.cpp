@@ -7,7 +7,7 @@ namespace zentara {
 namespace {
 
 using testing::PeBuilder;
-using testing::SectionSpec;
+using testing::SectionContent;
 
 ReadResult Load(const PeBuilder& pe) {
   const MemoryByteSource source(pe.Build());
@@ -18,7 +18,7 @@ struct SpanCase {
   const char* Name;
   std::uint32_t SectionAlignment;
   std::uint32_t FileAlignment;
-  SectionSpec Section;
+  SectionContent Section;
   std::uint64_t FileSize;
   SectionSpan Expected;
 };
@@ -40,7 +40,7 @@ TEST_P(SpanAdjustment, FollowsTheAlignmentRules) {
   EXPECT_EQ(result.Image.Sections[0].Value(HeaderField::PointerToRawData), c.Section.PointerToRawData);
 }
 
-SectionSpec Section(std::uint32_t va, std::uint32_t vs, std::uint32_t rp, std::uint32_t rs) {
+SectionContent Section(std::uint32_t va, std::uint32_t vs, std::uint32_t rp, std::uint32_t rs) {
   return {.Name = "s", .VirtualSize = vs, .VirtualAddress = va, .SizeOfRawData = rs, .PointerToRawData = rp};
 }
 

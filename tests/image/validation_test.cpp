@@ -9,7 +9,7 @@ namespace zentara {
 namespace {
 
 using testing::PeBuilder;
-using testing::SectionSpec;
+using testing::SectionContent;
 
 // SectionAlignment 0x1000, FileAlignment 0x200, SizeOfHeaders 0x400, no import directory, one
 // section at 0x1000 of virtual size 0x1800 with its raw data inside the file, SizeOfImage 0x3000.

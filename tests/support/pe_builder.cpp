@@ -101,7 +101,7 @@ PeBuilder& PeBuilder::SetU64(std::uint64_t fileOffset, std::uint64_t value) {
   return SetBytes(fileOffset, LittleEndian(8, value));
 }
 
-PeBuilder& PeBuilder::RichHeader(std::uint32_t key, const std::vector<RichEntrySpec>& entries) {
+PeBuilder& PeBuilder::RichHeader(std::uint32_t key, const std::vector<RichEntryContent>& entries) {
   constexpr std::uint32_t kStart = 0x80;
   std::vector<std::uint8_t> block;
   const auto word = [&](std::uint32_t value) {
@@ -110,7 +110,7 @@ PeBuilder& PeBuilder::RichHeader(std::uint32_t key, const std::vector<RichEntryS
   };
   word(0x536E6144 ^ key);  // "DanS"
   for (int i = 0; i < 3; ++i) word(key);
-  for (const RichEntrySpec& entry : entries) {
+  for (const RichEntryContent& entry : entries) {
     word((std::uint32_t{entry.ProductId} << 16 | entry.Build) ^ key);
     word(entry.Count ^ key);
   }
@@ -160,7 +160,7 @@ PeBuilder& PeBuilder::Directory(int index, std::uint32_t rva, std::uint32_t size
   return SetOptional(base + 8 * index + 4, 4, size);
 }
 
-PeBuilder& PeBuilder::AddSection(SectionSpec section) {
+PeBuilder& PeBuilder::AddSection(SectionContent section) {
   sections_.push_back(std::move(section));
   return *this;
 }
@@ -172,11 +172,11 @@ PeBuilder& PeBuilder::AddLaidOutSection(const std::string& name, std::uint32_t v
   std::uint32_t virtualAddress = AlignUp(OptionalU32(60), sa);
   std::uint32_t rawPointer = AlignUp(OptionalU32(60), fa);
   if (!sections_.empty()) {
-    const SectionSpec& last = sections_.back();
+    const SectionContent& last = sections_.back();
     virtualAddress = AlignUp(last.VirtualAddress + std::max(last.VirtualSize, 1u), sa);
     rawPointer = std::max(rawPointer, last.PointerToRawData + last.SizeOfRawData);
   }
-  SectionSpec section;
+  SectionContent section;
   section.Name = name;
   section.VirtualSize = virtualSize;
   section.VirtualAddress = virtualAddress;
@@ -188,7 +188,7 @@ PeBuilder& PeBuilder::AddLaidOutSection(const std::string& name, std::uint32_t v
 }
 
 std::uint64_t PeBuilder::FileOffsetOf(std::uint32_t rva) const {
-  for (const SectionSpec& section : sections_) {
+  for (const SectionContent& section : sections_) {
     if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.VirtualSize) {
       return std::uint64_t{section.PointerToRawData} + (rva - section.VirtualAddress);
     }
@@ -209,7 +209,7 @@ PeBuilder& PeBuilder::SetU64AtRva(std::uint32_t rva, std::uint64_t value) {
   return SetBytesAtRva(rva, LittleEndian(8, value));
 }
 
-PeBuilder& PeBuilder::Exports(std::uint32_t rva, const ExportSpec& exportSpec,
+PeBuilder& PeBuilder::Exports(std::uint32_t rva, const ExportContent& exportContent,
                               ExportLayout* layout) {
   // IMAGE_EXPORT_DIRECTORY: Base at 16, NumberOfFunctions 20, NumberOfNames 24,
   // AddressOfFunctions 28, AddressOfNames 32, AddressOfNameOrdinals 36; 40 bytes in all.
@@ -217,43 +217,44 @@ PeBuilder& PeBuilder::Exports(std::uint32_t rva, const ExportSpec& exportSpec,
   at.Rva = rva;
   at.AddressOfFunctions = rva + 40;
   at.AddressOfNames =
-      at.AddressOfFunctions + 4 * static_cast<std::uint32_t>(exportSpec.Functions.size());
+      at.AddressOfFunctions + 4 * static_cast<std::uint32_t>(exportContent.Functions.size());
   at.AddressOfNameOrdinals =
-      at.AddressOfNames + 4 * static_cast<std::uint32_t>(exportSpec.Names.size());
+      at.AddressOfNames + 4 * static_cast<std::uint32_t>(exportContent.Names.size());
   std::uint32_t next =
-      at.AddressOfNameOrdinals + 2 * static_cast<std::uint32_t>(exportSpec.Names.size());
+      at.AddressOfNameOrdinals + 2 * static_cast<std::uint32_t>(exportContent.Names.size());
   const auto place = [&](const std::string& text) {
     const std::uint32_t placed = next;
     next += static_cast<std::uint32_t>(text.size()) + 1;
     return placed;
   };
-  for (const ExportSpec::Name& name : exportSpec.Names) at.NameRvas.push_back(place(name.Text));
-  for (const auto& forwarder : exportSpec.Forwarders)
+  for (const ExportContent::Name& name : exportContent.Names)
+    at.NameRvas.push_back(place(name.Text));
+  for (const auto& forwarder : exportContent.Forwarders)
     at.ForwarderRvas.push_back(place(forwarder.second));
   at.Size = next - rva;
 
   std::vector<std::uint8_t> bytes(at.Size, 0);
-  Store(bytes, 16, 4, exportSpec.Base);
-  Store(bytes, 20, 4, exportSpec.Functions.size());
-  Store(bytes, 24, 4, exportSpec.Names.size());
+  Store(bytes, 16, 4, exportContent.Base);
+  Store(bytes, 20, 4, exportContent.Functions.size());
+  Store(bytes, 24, 4, exportContent.Names.size());
   Store(bytes, 28, 4, at.AddressOfFunctions);
   Store(bytes, 32, 4, at.AddressOfNames);
   Store(bytes, 36, 4, at.AddressOfNameOrdinals);
   const auto text = [&](std::uint32_t where, const std::string& value) {
     std::copy(value.begin(), value.end(), bytes.begin() + (where - rva));
   };
-  std::vector<std::uint32_t> functions = exportSpec.Functions;
-  for (std::size_t f = 0; f < exportSpec.Forwarders.size(); ++f) {
-    functions[exportSpec.Forwarders[f].first] = at.ForwarderRvas[f];
-    text(at.ForwarderRvas[f], exportSpec.Forwarders[f].second);
+  std::vector<std::uint32_t> functions = exportContent.Functions;
+  for (std::size_t f = 0; f < exportContent.Forwarders.size(); ++f) {
+    functions[exportContent.Forwarders[f].first] = at.ForwarderRvas[f];
+    text(at.ForwarderRvas[f], exportContent.Forwarders[f].second);
   }
   for (std::size_t i = 0; i < functions.size(); ++i) {
     Store(bytes, at.AddressOfFunctions - rva + 4 * i, 4, functions[i]);
   }
-  for (std::size_t k = 0; k < exportSpec.Names.size(); ++k) {
+  for (std::size_t k = 0; k < exportContent.Names.size(); ++k) {
     Store(bytes, at.AddressOfNames - rva + 4 * k, 4, at.NameRvas[k]);
-    Store(bytes, at.AddressOfNameOrdinals - rva + 2 * k, 2, exportSpec.Names[k].Index);
-    text(at.NameRvas[k], exportSpec.Names[k].Text);
+    Store(bytes, at.AddressOfNameOrdinals - rva + 2 * k, 2, exportContent.Names[k].Index);
+    text(at.NameRvas[k], exportContent.Names[k].Text);
   }
   SetBytesAtRva(rva, std::move(bytes));
   Directory(0, rva, at.Size);
@@ -261,7 +262,7 @@ PeBuilder& PeBuilder::Exports(std::uint32_t rva, const ExportSpec& exportSpec,
   return *this;
 }
 
-PeBuilder& PeBuilder::Imports(std::uint32_t rva, const std::vector<ImportModuleSpec>& modules,
+PeBuilder& PeBuilder::Imports(std::uint32_t rva, const std::vector<ImportModuleContent>& modules,
                               ImportLayout* layout) {
   // IMAGE_IMPORT_DESCRIPTOR (20 bytes): OriginalFirstThunk at 0, Name at 12, FirstThunk at 16.
   // Lookup entries are 4 bytes in PE32 and 8 in PE32+, with the ordinal flag in the top bit.
@@ -271,7 +272,7 @@ PeBuilder& PeBuilder::Imports(std::uint32_t rva, const std::vector<ImportModuleS
   at.Rva = rva;
   std::uint32_t next = rva + 20 * static_cast<std::uint32_t>(modules.size() + 1);
   for (std::size_t m = 0; m < modules.size(); ++m) {
-    const ImportModuleSpec& module = modules[m];
+    const ImportModuleContent& module = modules[m];
     ImportLayout::Module& placed = at.Modules.emplace_back();
     const std::uint32_t tableSize =
         entrySize * static_cast<std::uint32_t>(module.Functions.size() + 1);
@@ -284,7 +285,7 @@ PeBuilder& PeBuilder::Imports(std::uint32_t rva, const std::vector<ImportModuleS
     next += tableSize;
     placed.Name = next;
     next += static_cast<std::uint32_t>(module.Name.size()) + 1;
-    for (const ImportFunctionSpec& function : module.Functions) {
+    for (const ImportFunctionContent& function : module.Functions) {
       next += next % 2;  // hint/name entries are word-aligned
       placed.HintNames.push_back(function.Ordinal ? 0 : next);
       if (!function.Ordinal) next += 2 + static_cast<std::uint32_t>(function.Name.size()) + 1;
@@ -294,14 +295,14 @@ PeBuilder& PeBuilder::Imports(std::uint32_t rva, const std::vector<ImportModuleS
 
   std::vector<std::uint8_t> bytes(at.Size, 0);
   for (std::size_t m = 0; m < modules.size(); ++m) {
-    const ImportModuleSpec& module = modules[m];
+    const ImportModuleContent& module = modules[m];
     const ImportLayout::Module& placed = at.Modules[m];
     Store(bytes, placed.Descriptor - rva + 0, 4, placed.LookupTable);
     Store(bytes, placed.Descriptor - rva + 12, 4, placed.Name);
     Store(bytes, placed.Descriptor - rva + 16, 4, placed.AddressTable);
     std::copy(module.Name.begin(), module.Name.end(), bytes.begin() + (placed.Name - rva));
     for (std::size_t f = 0; f < module.Functions.size(); ++f) {
-      const ImportFunctionSpec& function = module.Functions[f];
+      const ImportFunctionContent& function = module.Functions[f];
       const std::uint64_t entry =
           function.Ordinal ? (ordinalFlag | *function.Ordinal) : placed.HintNames[f];
       for (const std::uint32_t table : {placed.LookupTable, placed.AddressTable}) {
@@ -349,19 +350,19 @@ std::vector<std::uint8_t> VersionBlock(const std::u16string& key,
   return block;
 }
 
-PeBuilder& PeBuilder::Resources(std::uint32_t rva, const std::vector<ResourceSpec>& leaves,
+PeBuilder& PeBuilder::Resources(std::uint32_t rva, const std::vector<ResourceContent>& leaves,
                                 ResourceLayout* layout) {
   // IMAGE_RESOURCE_DIRECTORY is 16 bytes, followed by its 8-byte entries (name or ID, then the
   // offset of a subdirectory with the top bit set, or of a 16-byte data entry).
-  const auto same = [](const ResourceIdSpec& a, const ResourceIdSpec& b) {
+  const auto same = [](const ResourceIdContent& a, const ResourceIdContent& b) {
     return a.Id == b.Id && a.Name == b.Name;
   };
   struct NameGroup {
-    ResourceIdSpec Name;
+    ResourceIdContent Name;
     std::vector<std::size_t> Leaves;
   };
   struct TypeGroup {
-    ResourceIdSpec Type;
+    ResourceIdContent Type;
     std::vector<NameGroup> Names;
   };
   std::vector<TypeGroup> types;
@@ -396,7 +397,7 @@ PeBuilder& PeBuilder::Resources(std::uint32_t rva, const std::vector<ResourceSpe
   placed.Data.resize(leaves.size());
   for (std::size_t i = 0; i < leaves.size(); ++i) placed.DataEntries[i] = rva + reserve(16);
   // Each entry's name field: the ID, or the offset of a counted UTF-16 string with the top bit.
-  const auto nameField = [&](const ResourceIdSpec& id) -> std::uint32_t {
+  const auto nameField = [&](const ResourceIdContent& id) -> std::uint32_t {
     if (id.Name.empty()) return id.Id;
     const std::vector<std::uint8_t> text = Utf16Bytes(id.Name);
     const std::uint32_t at = reserve(2 + text.size());
@@ -412,15 +413,15 @@ PeBuilder& PeBuilder::Resources(std::uint32_t rva, const std::vector<ResourceSpe
   // Counts of named and numbered entries, each table's entries in the order given.
   const auto counts = [&](std::uint32_t tableAt, const auto& ids) {
     std::uint16_t named = 0;
-    for (const ResourceIdSpec* id : ids) named += id->Name.empty() ? 0 : 1;
+    for (const ResourceIdContent* id : ids) named += id->Name.empty() ? 0 : 1;
     Store(bytes, tableAt + 12, 2, named);
     Store(bytes, tableAt + 14, 2, ids.size() - named);
   };
-  std::vector<const ResourceIdSpec*> typeIds;
+  std::vector<const ResourceIdContent*> typeIds;
   for (std::size_t t = 0; t < types.size(); ++t) {
     typeIds.push_back(&types[t].Type);
     entry(root, t, nameField(types[t].Type), 0x80000000u | typeTables[t]);
-    std::vector<const ResourceIdSpec*> nameIds;
+    std::vector<const ResourceIdContent*> nameIds;
     for (std::size_t n = 0; n < types[t].Names.size(); ++n) {
       const NameGroup& name = types[t].Names[n];
       nameIds.push_back(&name.Name);
@@ -487,10 +488,10 @@ PeBuilder& PeBuilder::DebugDirectory(std::uint32_t rva,
 }
 
 PeBuilder& PeBuilder::CertificateTable(std::uint64_t fileOffset,
-                                       const std::vector<CertificateSpec>& entries,
+                                       const std::vector<CertificateContent>& entries,
                                        std::optional<std::uint32_t> size) {
   std::vector<std::uint8_t> table;
-  for (const CertificateSpec& entry : entries) {
+  for (const CertificateContent& entry : entries) {
     const auto length = static_cast<std::uint32_t>(8 + entry.Data.size());
     const std::vector<std::uint8_t> header[] = {LittleEndian(4, entry.Length.value_or(length)),
                                                 LittleEndian(2, entry.Revision),
@@ -591,8 +592,9 @@ PeBuilder& PeBuilder::LoadConfig(std::uint32_t rva, const LoadConfigContent& con
   return *this;
 }
 
-PeBuilder& PeBuilder::DelayImports(std::uint32_t rva, const std::vector<ImportModuleSpec>& modules,
-                                   bool vaForm, DelayImportLayout* layout) {
+PeBuilder& PeBuilder::DelayImports(std::uint32_t rva,
+                                   const std::vector<ImportModuleContent>& modules, bool vaForm,
+                                   DelayImportLayout* layout) {
   // ImgDelayDescr (32 bytes): grAttrs, rvaDLLName, rvaHmod, rvaIAT, rvaINT, rvaBoundIAT,
   // rvaUnloadIAT, dwTimeStamp.
   const std::uint32_t entrySize = pe32Plus_ ? 8 : 4;
@@ -605,7 +607,7 @@ PeBuilder& PeBuilder::DelayImports(std::uint32_t rva, const std::vector<ImportMo
   DelayImportLayout at;
   std::uint32_t next = rva + 32 * static_cast<std::uint32_t>(modules.size() + 1);
   for (std::size_t m = 0; m < modules.size(); ++m) {
-    const ImportModuleSpec& module = modules[m];
+    const ImportModuleContent& module = modules[m];
     DelayImportLayout::Module placed;
     placed.Descriptor = rva + 32 * static_cast<std::uint32_t>(m);
     placed.Name = next;
@@ -617,7 +619,7 @@ PeBuilder& PeBuilder::DelayImports(std::uint32_t rva, const std::vector<ImportMo
     next += tableSize;
     placed.AddressTable = next;
     next += tableSize;
-    for (const ImportFunctionSpec& function : module.Functions) {
+    for (const ImportFunctionContent& function : module.Functions) {
       placed.HintNames.push_back(function.Ordinal ? 0 : next);
       if (!function.Ordinal) next = AlignUp(next + 2 + static_cast<std::uint32_t>(function.Name.size()) + 1, 2);
     }
@@ -625,7 +627,7 @@ PeBuilder& PeBuilder::DelayImports(std::uint32_t rva, const std::vector<ImportMo
   }
   std::vector<std::uint8_t> bytes(next - rva, 0);
   for (std::size_t m = 0; m < modules.size(); ++m) {
-    const ImportModuleSpec& module = modules[m];
+    const ImportModuleContent& module = modules[m];
     const DelayImportLayout::Module& placed = at.Modules[m];
     const std::uint32_t d = placed.Descriptor - rva;
     Store(bytes, d, 4, vaForm ? 0 : 1);
@@ -635,7 +637,7 @@ PeBuilder& PeBuilder::DelayImports(std::uint32_t rva, const std::vector<ImportMo
     Store(bytes, d + 16, 4, base + placed.NameTable);
     std::copy(module.Name.begin(), module.Name.end(), bytes.begin() + (placed.Name - rva));
     for (std::size_t f = 0; f < module.Functions.size(); ++f) {
-      const ImportFunctionSpec& function = module.Functions[f];
+      const ImportFunctionContent& function = module.Functions[f];
       const std::uint64_t entry =
           function.Ordinal ? (ordinalFlag | *function.Ordinal) : base + placed.HintNames[f];
       Store(bytes, placed.NameTable - rva + entrySize * f, static_cast<int>(entrySize), entry);
@@ -653,10 +655,10 @@ PeBuilder& PeBuilder::DelayImports(std::uint32_t rva, const std::vector<ImportMo
 }
 
 PeBuilder& PeBuilder::BaseRelocations(std::uint32_t rva,
-                                      const std::vector<RelocationBlockSpec>& blocks) {
+                                      const std::vector<RelocationBlockContent>& blocks) {
   // IMAGE_BASE_RELOCATION: VirtualAddress, SizeOfBlock, then the 16-bit entries.
   std::vector<std::uint8_t> bytes;
-  for (const RelocationBlockSpec& block : blocks) {
+  for (const RelocationBlockContent& block : blocks) {
     const std::size_t at = bytes.size();
     bytes.resize(at + 8 + 2 * block.Entries.size(), 0);
     Store(bytes, at, 4, block.PageRva);
@@ -689,7 +691,7 @@ std::uint32_t PeBuilder::OptionalU32(std::uint32_t offset) const {
 std::uint32_t PeBuilder::LaidOutImageEnd() const {
   const std::uint32_t sa = OptionalU32(32);
   std::uint32_t end = AlignUp(OptionalU32(60), sa);
-  for (const SectionSpec& section : sections_) {
+  for (const SectionContent& section : sections_) {
     end = std::max(end, AlignUp(section.VirtualAddress + section.VirtualSize, sa));
   }
   return end;
@@ -704,7 +706,7 @@ std::vector<std::uint8_t> PeBuilder::Build() const {
   std::uint64_t end = std::max<std::uint64_t>(OptionalHeaderPosition() + optionalLength,
                                               SectionHeaderPosition(sections_.size()));
   end = std::max<std::uint64_t>(end, OptionalU32(60));
-  for (const SectionSpec& section : sections_) {
+  for (const SectionContent& section : sections_) {
     if (!section.Data.empty()) {
       end = std::max<std::uint64_t>(end,
                                     std::uint64_t{section.PointerToRawData} + section.Data.size());
@@ -736,7 +738,7 @@ std::vector<std::uint8_t> PeBuilder::Build() const {
   write(OptionalHeaderPosition(), std::span(optional).first(optionalLength));
 
   for (std::size_t i = 0; i < sections_.size(); ++i) {
-    const SectionSpec& section = sections_[i];
+    const SectionContent& section = sections_[i];
     std::array<std::uint8_t, 40> header{};
     std::copy_n(section.Name.begin(), std::min<std::size_t>(section.Name.size(), 8),
                 header.begin());

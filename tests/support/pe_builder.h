@@ -10,7 +10,7 @@
 namespace zentara::testing {
 
 // One section header, with the body written at PointerToRawData when Data is not empty.
-struct SectionSpec {
+struct SectionContent {
   std::string Name;
   std::uint32_t VirtualSize = 0;
   std::uint32_t VirtualAddress = 0;
@@ -26,7 +26,7 @@ struct SectionSpec {
 
 // An export directory: the 40-byte table followed by the export address table, the name-pointer
 // table, the ordinal table, the names and the forwarder strings, in that order.
-struct ExportSpec {
+struct ExportContent {
   std::uint32_t Base = 1;
   std::vector<std::uint32_t> Functions;  // export address table
   struct Name {
@@ -50,15 +50,15 @@ struct ExportLayout {
 };
 
 // One imported function: by ordinal when Ordinal is set, else by hint and name.
-struct ImportFunctionSpec {
+struct ImportFunctionContent {
   std::optional<std::uint16_t> Ordinal;
   std::uint16_t Hint = 0;
   std::string Name;
 };
 
-struct ImportModuleSpec {
+struct ImportModuleContent {
   std::string Name;
-  std::vector<ImportFunctionSpec> Functions;
+  std::vector<ImportFunctionContent> Functions;
   bool WithLookupTable = true;  // false: OriginalFirstThunk 0
 };
 
@@ -78,22 +78,22 @@ struct ImportLayout {
 };
 
 // One record of a rich header: the tool's product ID and build, and its use count.
-struct RichEntrySpec {
+struct RichEntryContent {
   std::uint16_t ProductId = 0;
   std::uint16_t Build = 0;
   std::uint32_t Count = 0;
 };
 
 // A resource type or name: a number, or a string when Name is not empty.
-struct ResourceIdSpec {
+struct ResourceIdContent {
   std::uint32_t Id = 0;
   std::u16string Name{};
 };
 
 // One leaf of a resource tree: its type, name and language, and its data.
-struct ResourceSpec {
-  ResourceIdSpec Type;
-  ResourceIdSpec Name;
+struct ResourceContent {
+  ResourceIdContent Type;
+  ResourceIdContent Name;
   std::uint16_t Language = 0x0409;
   std::vector<std::uint8_t> Data{};
   std::uint32_t CodePage = 0;
@@ -149,7 +149,7 @@ struct LoadConfigContent {
 };
 
 // One WIN_CERTIFICATE: dwLength is the header and the data unless Length says otherwise.
-struct CertificateSpec {
+struct CertificateContent {
   std::vector<std::uint8_t> Data{};
   std::uint16_t Type = 2;  // WIN_CERT_TYPE_PKCS_SIGNED_DATA
   std::uint16_t Revision = 0x0200;
@@ -171,7 +171,7 @@ struct DelayImportLayout {
 
 // A block of base relocations: its page and its 16-bit entries (type << 12 | offset). SizeField
 // replaces the header's SizeOfBlock; the entries are written whatever it says.
-struct RelocationBlockSpec {
+struct RelocationBlockContent {
   std::uint32_t PageRva = 0;
   std::vector<std::uint16_t> Entries{};
   std::optional<std::uint32_t> SizeField{};
@@ -208,7 +208,7 @@ class PeBuilder {
   // Writes a rich header at 0x80 as the linker does ("DanS", three words of padding, the
   // entries, "Rich", the key; every word but the marker and the key XOR-ed with the key) and
   // moves the PE header to the next 8-byte boundary after it.
-  PeBuilder& RichHeader(std::uint32_t key, const std::vector<RichEntrySpec>& entries);
+  PeBuilder& RichHeader(std::uint32_t key, const std::vector<RichEntryContent>& entries);
   PeBuilder& Machine(std::uint16_t value);
   PeBuilder& NumberOfSections(std::uint16_t value);  // default: the sections added
   PeBuilder& TimeDateStamp(std::uint32_t value);
@@ -226,7 +226,7 @@ class PeBuilder {
   PeBuilder& NumberOfRvaAndSizes(std::uint32_t value);
   PeBuilder& Directory(int index, std::uint32_t rva, std::uint32_t size);
 
-  PeBuilder& AddSection(SectionSpec section);
+  PeBuilder& AddSection(SectionContent section);
   // Adds a section right after the previous one (or the headers), in memory and in the file,
   // aligned as the image says, with SizeOfRawData rounded up to FileAlignment.
   PeBuilder& AddLaidOutSection(const std::string& name, std::uint32_t virtualSize,
@@ -234,14 +234,14 @@ class PeBuilder {
 
   // Lays out an export or import directory at `rva` and points data-directory entry 0 or 1 at
   // it. Add the sections first: the bytes go to the file offset that the sections map rva to.
-  PeBuilder& Exports(std::uint32_t rva, const ExportSpec& exportSpec,
+  PeBuilder& Exports(std::uint32_t rva, const ExportContent& exportContent,
                      ExportLayout* layout = nullptr);
-  PeBuilder& Imports(std::uint32_t rva, const std::vector<ImportModuleSpec>& modules,
+  PeBuilder& Imports(std::uint32_t rva, const std::vector<ImportModuleContent>& modules,
                      ImportLayout* layout = nullptr);
   // Lays out a resource tree at `rva` (tables, then data entries, then name strings, then the
   // data) and points data-directory entry 2 at it. Leaves are grouped by type and by name, in
   // the order they first appear.
-  PeBuilder& Resources(std::uint32_t rva, const std::vector<ResourceSpec>& leaves,
+  PeBuilder& Resources(std::uint32_t rva, const std::vector<ResourceContent>& leaves,
                        ResourceLayout* layout = nullptr);
   // Lays out a debug directory at `rva` (the entries, then each entry's data at a 4-byte
   // boundary, AddressOfRawData and PointerToRawData pointing at it) and points data-directory
@@ -258,16 +258,17 @@ class PeBuilder {
   // Lays out a certificate table at fileOffset (each entry at an 8-byte boundary from the
   // table's start) and points data-directory entry 4 at it, with the entries' padded size
   // unless size says otherwise.
-  PeBuilder& CertificateTable(std::uint64_t fileOffset, const std::vector<CertificateSpec>& entries,
+  PeBuilder& CertificateTable(std::uint64_t fileOffset,
+                              const std::vector<CertificateContent>& entries,
                               std::optional<std::uint32_t> size = std::nullopt);
   // Lays out delay-load descriptors at `rva`, closed by a zero descriptor, then per module its
   // name, module handle slot, name table, address table and hint/name entries, and points
   // data-directory entry 13 at the descriptors. Attributes 1 and RVAs in every field, or, with
   // vaForm, attributes 0 and VAs (the image base set before) in the descriptor and name table.
-  PeBuilder& DelayImports(std::uint32_t rva, const std::vector<ImportModuleSpec>& modules,
+  PeBuilder& DelayImports(std::uint32_t rva, const std::vector<ImportModuleContent>& modules,
                           bool vaForm = false, DelayImportLayout* layout = nullptr);
   // Writes the blocks one after the other at `rva` and points data-directory entry 5 at them.
-  PeBuilder& BaseRelocations(std::uint32_t rva, const std::vector<RelocationBlockSpec>& blocks);
+  PeBuilder& BaseRelocations(std::uint32_t rva, const std::vector<RelocationBlockContent>& blocks);
   // The file offset of an RVA through the first section added that holds it; the RVA itself
   // when none does.
   std::uint64_t FileOffsetOf(std::uint32_t rva) const;
@@ -285,7 +286,7 @@ class PeBuilder {
   // Where the optional header starts and where section i's header starts.
   std::uint64_t OptionalHeaderPosition() const { return std::uint64_t{peOffset_} + 24; }
   std::uint64_t SectionHeaderPosition(std::size_t index) const;
-  const std::vector<SectionSpec>& Sections() const { return sections_; }
+  const std::vector<SectionContent>& Sections() const { return sections_; }
 
   std::vector<std::uint8_t> Build() const;
 
@@ -309,7 +310,7 @@ class PeBuilder {
   std::optional<std::uint16_t> sizeOfOptionalHeader_;
   std::optional<std::uint32_t> sizeOfImage_;
   std::optional<std::uint64_t> fileSize_;
-  std::vector<SectionSpec> sections_;
+  std::vector<SectionContent> sections_;
   std::vector<Blob> blobs_;  // raw bytes written last, over everything else
 };
 

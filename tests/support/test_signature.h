@@ -8,7 +8,7 @@
 namespace zentara::testing {
 
 // What a test signature states.
-struct TestSignatureSpec {
+struct TestSignatureRequest {
   std::string ContentOid = "1.3.6.1.4.1.311.2.1.4";  // SpcIndirectDataContent
   std::string DigestOid = "2.16.840.1.101.3.4.2.1";  // SHA-256
   std::vector<std::uint8_t> FileDigest = std::vector<std::uint8_t>(32, 0xAB);
@@ -32,6 +32,6 @@ inline constexpr std::int64_t kTestRootNotAfter = 2524607999;  // 2049-12-31 23:
 // A DER PKCS#7 SignedData as Authenticode writes it, made and signed here by keys made for it,
 // with the library that the platform decodes signatures with: the content, the signer's
 // attributes and both certificates.
-std::vector<std::uint8_t> MakeTestSignature(const TestSignatureSpec& spec);
+std::vector<std::uint8_t> MakeTestSignature(const TestSignatureRequest& request);
 
 }  // namespace zentara::testing

@@ -140,10 +140,10 @@ std::vector<BYTE> Sequence(std::vector<std::vector<BYTE>>& values) {
 // SpcIndirectDataContent ::= SEQUENCE { data SEQUENCE { type OID }, messageDigest DigestInfo },
 // from the library's generic encoders: Wine's encoder of the structure writes a pointer's bytes
 // as the type's OID.
-std::vector<BYTE> IndirectData(const TestSignatureSpec& spec) {
-  std::vector<BYTE> digest(spec.FileDigest.begin(), spec.FileDigest.end());
+std::vector<BYTE> IndirectData(const TestSignatureRequest& request) {
+  std::vector<BYTE> digest(request.FileDigest.begin(), request.FileDigest.end());
   CRYPT_DATA_BLOB digestBlob{static_cast<DWORD>(digest.size()), digest.data()};
-  std::vector<std::vector<BYTE>> digestInfo = {OidSequence(spec.DigestOid),
+  std::vector<std::vector<BYTE>> digestInfo = {OidSequence(request.DigestOid),
                                                Encode(X509_OCTET_STRING, &digestBlob)};
   std::vector<std::vector<BYTE>> content = {OidSequence("1.3.6.1.4.1.311.2.1.15"),  // SpcPeImageData
                                             Sequence(digestInfo)};
@@ -152,7 +152,7 @@ std::vector<BYTE> IndirectData(const TestSignatureSpec& spec) {
 
 }  // namespace
 
-std::vector<std::uint8_t> MakeTestSignature(const TestSignatureSpec& spec) {
+std::vector<std::uint8_t> MakeTestSignature(const TestSignatureRequest& request) {
   const KeyHolder rootKey;
   const KeyHolder signerKey;
   const Certificate root = NewCertificate("Zentara Test Root", kTestRootSerial, kTestRootNotBefore,
@@ -170,14 +170,14 @@ std::vector<std::uint8_t> MakeTestSignature(const TestSignatureSpec& spec) {
   CRYPT_ATTR_BLOB signingTimeValue{};
   char signingTimeOid[] = szOID_RSA_signingTime;
   CRYPT_ATTRIBUTE signed_[1]{};
-  if (spec.SigningTime) {
-    const FILETIME time = FileTimeOf(*spec.SigningTime);
+  if (request.SigningTime) {
+    const FILETIME time = FileTimeOf(*request.SigningTime);
     signingTime = Encode(szOID_RSA_signingTime, &time);
     signingTimeValue = {static_cast<DWORD>(signingTime.size()), signingTime.data()};
     signed_[0] = {signingTimeOid, 1, &signingTimeValue};
   }
   std::vector<CRYPT_ATTR_BLOB> nestedValues;
-  for (const std::vector<std::uint8_t>& nested : spec.Nested) {
+  for (const std::vector<std::uint8_t>& nested : request.Nested) {
     nestedValues.push_back({static_cast<DWORD>(nested.size()), const_cast<BYTE*>(nested.data())});
   }
   char nestedOid[] = "1.3.6.1.4.1.311.2.4.1";
@@ -191,7 +191,7 @@ std::vector<std::uint8_t> MakeTestSignature(const TestSignatureSpec& spec) {
   signerEncode.dwKeySpec = AT_SIGNATURE;
   char sha256[] = szOID_NIST_sha256;
   signerEncode.HashAlgorithm.pszObjId = sha256;
-  signerEncode.cAuthAttr = spec.SigningTime ? 1 : 0;
+  signerEncode.cAuthAttr = request.SigningTime ? 1 : 0;
   signerEncode.rgAuthAttr = signed_;
   signerEncode.cUnauthAttr = nestedValues.empty() ? 0 : 1;
   signerEncode.rgUnauthAttr = unsigned_;
@@ -206,11 +206,11 @@ std::vector<std::uint8_t> MakeTestSignature(const TestSignatureSpec& spec) {
   signedEncode.cCertEncoded = 2;
   signedEncode.rgCertEncoded = certificates;
 
-  std::string contentOid = spec.ContentOid;
+  std::string contentOid = request.ContentOid;
   const HCRYPTMSG message = CryptMsgOpenToEncode(kEncoding, 0, CMSG_SIGNED, &signedEncode,
                                                  contentOid.data(), nullptr);
   Check(message != nullptr, "message");
-  const std::vector<BYTE> content = IndirectData(spec);
+  const std::vector<BYTE> content = IndirectData(request);
   Check(CryptMsgUpdate(message, content.data(), static_cast<DWORD>(content.size()), TRUE),
         "content");
   DWORD size = 0;

@@ -78,7 +78,7 @@ ASN1_TYPE* SequenceValue(const std::vector<std::uint8_t>& der) {
 }
 
 // SpcIndirectDataContent ::= SEQUENCE { data SEQUENCE { type OID }, messageDigest DigestInfo }.
-std::vector<std::uint8_t> IndirectData(const TestSignatureSpec& spec) {
+std::vector<std::uint8_t> IndirectData(const TestSignatureRequest& request) {
   const SequencePtr data(sk_ASN1_TYPE_new_null());
   ASN1_TYPE* type = ASN1_TYPE_new();
   ASN1_TYPE_set(type, V_ASN1_OBJECT, OBJ_txt2obj("1.3.6.1.4.1.311.2.1.15", 1));  // SpcPeImageData
@@ -88,8 +88,9 @@ std::vector<std::uint8_t> IndirectData(const TestSignatureSpec& spec) {
   X509_ALGOR* algorithm = nullptr;
   ASN1_OCTET_STRING* digest = nullptr;
   X509_SIG_getm(digestInfo.get(), &algorithm, &digest);
-  X509_ALGOR_set0(algorithm, OBJ_txt2obj(spec.DigestOid.c_str(), 1), V_ASN1_NULL, nullptr);
-  ASN1_OCTET_STRING_set(digest, spec.FileDigest.data(), static_cast<int>(spec.FileDigest.size()));
+  X509_ALGOR_set0(algorithm, OBJ_txt2obj(request.DigestOid.c_str(), 1), V_ASN1_NULL, nullptr);
+  ASN1_OCTET_STRING_set(digest, request.FileDigest.data(),
+                        static_cast<int>(request.FileDigest.size()));
 
   const SequencePtr content(sk_ASN1_TYPE_new_null());
   sk_ASN1_TYPE_push(content.get(), SequenceValue(Der(data.get(), i2d_ASN1_SEQUENCE_ANY)));
@@ -99,7 +100,7 @@ std::vector<std::uint8_t> IndirectData(const TestSignatureSpec& spec) {
 
 }  // namespace
 
-std::vector<std::uint8_t> MakeTestSignature(const TestSignatureSpec& spec) {
+std::vector<std::uint8_t> MakeTestSignature(const TestSignatureRequest& request) {
   const KeyPtr rootKey = NewKey();
   const KeyPtr signerKey = NewKey();
   const X509Ptr root = NewCertificate("Zentara Test Root", kTestRootSerial, kTestRootNotBefore,
@@ -117,9 +118,9 @@ std::vector<std::uint8_t> MakeTestSignature(const TestSignatureSpec& spec) {
   PKCS7_add_certificate(message.get(), root.get());
 
   // The content, under its own type, as the value of [0] EXPLICIT.
-  const std::vector<std::uint8_t> content = IndirectData(spec);
+  const std::vector<std::uint8_t> content = IndirectData(request);
   PKCS7* inner = PKCS7_new();
-  inner->type = OBJ_txt2obj(spec.ContentOid.c_str(), 1);
+  inner->type = OBJ_txt2obj(request.ContentOid.c_str(), 1);
   if (OBJ_obj2nid(inner->type) == NID_pkcs7_data) {
     // The library keeps data content as an OCTET STRING of its own.
     inner->d.data = ASN1_OCTET_STRING_new();
@@ -129,12 +130,12 @@ std::vector<std::uint8_t> MakeTestSignature(const TestSignatureSpec& spec) {
   }
   Check(PKCS7_set_content(message.get(), inner) == 1, "content");
 
-  ObjectPtr contentType(OBJ_txt2obj(spec.ContentOid.c_str(), 1));
+  ObjectPtr contentType(OBJ_txt2obj(request.ContentOid.c_str(), 1));
   PKCS7_add_signed_attribute(info, NID_pkcs9_contentType, V_ASN1_OBJECT,
                              OBJ_dup(contentType.get()));
-  if (spec.SigningTime) {
+  if (request.SigningTime) {
     PKCS7_add_signed_attribute(info, NID_pkcs9_signingTime, V_ASN1_UTCTIME,
-                               ASN1_UTCTIME_set(nullptr, *spec.SigningTime));
+                               ASN1_UTCTIME_set(nullptr, *request.SigningTime));
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digestSize = 0;
@@ -146,7 +147,7 @@ std::vector<std::uint8_t> MakeTestSignature(const TestSignatureSpec& spec) {
   Check(PKCS7_SIGNER_INFO_sign(info) == 1, "signing");
 
   const ObjectPtr nestedOid(OBJ_txt2obj("1.3.6.1.4.1.311.2.4.1", 1));
-  for (const std::vector<std::uint8_t>& nested : spec.Nested) {
+  for (const std::vector<std::uint8_t>& nested : request.Nested) {
     Check(X509at_add1_attr_by_OBJ(&info->unauth_attr, nestedOid.get(), V_ASN1_SEQUENCE,
                                   nested.data(), static_cast<int>(nested.size())) != nullptr,
           "nested signature");

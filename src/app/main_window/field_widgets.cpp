@@ -15,10 +15,10 @@ FieldWidgets::FieldWidgets()
 
 void FieldWidgets::AddRow(std::size_t index, QGridLayout& grid, int row, int column,
                           QWidget* parent) {
-  const FieldSpec& fieldSpec = HeaderFieldTable()[index];
-  const QString name = QString::fromStdString(fieldSpec.ControlName);
+  const FieldDefinition& fieldDefinition = HeaderFieldTable()[index];
+  const QString name = QString::fromStdString(fieldDefinition.ControlName);
   QWidget* widget = nullptr;
-  if (fieldSpec.IsLabel) {
+  if (fieldDefinition.IsLabel) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -26,20 +26,21 @@ void FieldWidgets::AddRow(std::size_t index, QGridLayout& grid, int row, int col
     SetTextColor(*label, kValueColor);
     widget = label;
   } else {
-    auto* edit = new FieldEdit(fieldSpec.MaxLength, parent);
-    edit->setReadOnly(fieldSpec.ReadOnly);
+    auto* edit = new FieldEdit(fieldDefinition.MaxLength, parent);
+    edit->setReadOnly(fieldDefinition.ReadOnly);
     // The export counts are shown, not edited.
-    const bool exportCount = fieldSpec.Source == ValueSource::NumberOfFunctions ||
-                             fieldSpec.Source == ValueSource::NumberOfNames;
+    const bool exportCount = fieldDefinition.Source == ValueSource::NumberOfFunctions ||
+                             fieldDefinition.Source == ValueSource::NumberOfNames;
     edit->setEnabled(!exportCount);
-    edit->setMinimumWidth(fieldSpec.MaxLength > 10 ? 190 : 120);
+    edit->setMinimumWidth(fieldDefinition.MaxLength > 10 ? 190 : 120);
     widget = edit;
   }
   widget->setObjectName(name);
   widget->setFont(NumberFont());
   widgets_[index] = widget;
-  if (!fieldSpec.Caption.empty()) {
-    QLabel* caption = MakeCaptionLabel(QString::fromStdString(fieldSpec.Caption), name, parent);
+  if (!fieldDefinition.Caption.empty()) {
+    QLabel* caption =
+        MakeCaptionLabel(QString::fromStdString(fieldDefinition.Caption), name, parent);
     caption->setBuddy(widget);
     captions_[index] = caption;
     grid.addWidget(caption, row, column);

@@ -145,7 +145,7 @@ class TFrmView final : public QMainWindow {
   void ShowPePages(const LoadedImage& image);
   // Puts the loaded value of every field that `shown` picks into its box or label.
   void ShowLoadedFields(const LoadedImage& image,
-                        const std::function<bool(const FieldSpec&)>& shown);
+                        const std::function<bool(const FieldDefinition&)>& shown);
   void BuildSectionPages(const LoadedImage& image);
   // The boxes of the fields that Save leaves out cannot be edited, and their hint says why.
   void LockUnsavedBoxes(const LoadedImage& image, bool hasPeHeader);

@@ -72,12 +72,14 @@ bool TFrmView::ShowLoadedImage(const ReadResult& result) {
 }
 
 void TFrmView::ShowMzPage(const LoadedImage& image) {
-  ShowLoadedFields(image, [](const FieldSpec& fieldSpec) { return !IsPeField(fieldSpec); });
+  ShowLoadedFields(
+      image, [](const FieldDefinition& fieldDefinition) { return !IsPeField(fieldDefinition); });
 }
 
 void TFrmView::ShowFileHeaderPage(const LoadedImage& image) {
-  ShowLoadedFields(
-      image, [](const FieldSpec& fieldSpec) { return fieldSpec.Page == FieldPage::FileHeader; });
+  ShowLoadedFields(image, [](const FieldDefinition& fieldDefinition) {
+    return fieldDefinition.Page == FieldPage::FileHeader;
+  });
   header_.LabelMachineType->setText(QString::fromStdString(
       MachineName(static_cast<std::uint16_t>(image.Value(HeaderField::Machine)))));
 }
@@ -85,8 +87,8 @@ void TFrmView::ShowFileHeaderPage(const LoadedImage& image) {
 void TFrmView::ShowPePages(const LoadedImage& image) {
   directory_.StatusBarImportPanel->clear();
   ShowFileHeaderPage(image);
-  ShowLoadedFields(image, [](const FieldSpec& fieldSpec) {
-    return IsPeField(fieldSpec) && fieldSpec.Page != FieldPage::FileHeader;
+  ShowLoadedFields(image, [](const FieldDefinition& fieldDefinition) {
+    return IsPeField(fieldDefinition) && fieldDefinition.Page != FieldPage::FileHeader;
   });
 
   const bool wide = image.IsPe32Plus;
@@ -104,7 +106,7 @@ void TFrmView::ShowPePages(const LoadedImage& image) {
 }
 
 void TFrmView::ShowLoadedFields(const LoadedImage& image,
-                                const std::function<bool(const FieldSpec&)>& shown) {
+                                const std::function<bool(const FieldDefinition&)>& shown) {
   const auto table = HeaderFieldTable();
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (!shown(table[i])) continue;

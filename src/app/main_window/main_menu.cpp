@@ -19,12 +19,12 @@ std::vector<MenuDescription<MainMenuSlot>> MenuTree() {
        {{"MnuOpen", "Open...", QKeySequence(Qt::Key_F2), true, &A::MnuOpen},
         {"MnuCloseFile", "Close", QKeySequence(Qt::Key_F3), false, &A::MnuCloseFile},
         {"MnuSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), false, &A::MnuSave},
-        // After the specified items, which keep their places.
+        // After the items the menu always had, which keep their places.
         {"MnuOpenReadOnly", "Open Read-Only...", QKeySequence(Qt::SHIFT | Qt::Key_F2), true,
          &A::MnuOpenReadOnly},
         {"Dash", nullptr, {}, true, nullptr},
         {"MnuExit", "Exit", QKeySequence(Qt::Key_F6), true, &A::MnuExit}}},
-      // Beside the specified menus, whose order, captions and letters stay as they are.
+      // Between File and Convert: the other menus keep their order, captions and letters.
       {"MnuEdit",
        "Ed&it",
        {{"MnuUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), false, &A::MnuUndo},
