@@ -205,6 +205,9 @@ class RenderingTest : public QObject {
       gui.Type("EdDateStamp", QString::fromLatin1(stamp));
       QCOMPARE(groupLeft(), left);
     }
+    // The typing may leave edits pending (on some systems the box loses the focus between
+    // texts, which ends a stretch): they are dropped, not saved.
+    gui.Dialogs.Answers = {DialogAnswer::Discard};
     gui.Trigger("MnuCloseFile");
     open(0x01C0, 0xFFFFFFFF);  // "ARM little endian", the longest name
     QCOMPARE(groupLeft(), left);
