@@ -5,13 +5,12 @@
 #include "cli/open_failure.h"
 #include "cli/output_stream.h"
 #include "cli/report_dump.h"
-#include "fields/field_text.h"
+#include "compare/difference_text.h"
 #include "image/reader.h"
 #include "platform/open_file.h"
 #include "platform/program_arguments.h"
 #include "platform/standard_output.h"
 #include "report/latin1.h"
-#include "report/report_text.h"
 
 namespace zentara {
 namespace {
@@ -19,28 +18,6 @@ namespace {
 constexpr int kExitEqual = 0;
 constexpr int kExitDiffer = 1;
 constexpr int kExitError = 2;
-
-// A number changed in a comparison reads best with no leading zeros.
-std::string Hex(std::uint64_t value) { return "0x" + HexDigits(value, 1); }
-
-std::string ValueText(const ReportValue& value) {
-  if (value.kind == ReportValue::Kind::Number && value.base == ReportValue::Base::Hexadecimal) {
-    return Hex(value.number);
-  }
-  return ReportValueText(value);
-}
-
-const char* KindText(DifferenceKind kind) {
-  switch (kind) {
-    case DifferenceKind::Changed:
-      return "changed";
-    case DifferenceKind::OnlyInA:
-      return "only in A";
-    case DifferenceKind::OnlyInB:
-      return "only in B";
-  }
-  return "";
-}
 
 void WriteError(const std::string& text) { WriteStandard(StandardStream::Error, text); }
 
@@ -52,14 +29,13 @@ std::string DiffText(const std::string& pathA, const std::string& pathB,
   for (const Difference& difference : differences) {
     out += Latin1ToUtf8(PathText(difference.Path)) + ": ";
     if (difference.Body) {
-      out += std::to_string(difference.Body->DifferingBytes) + " bytes differ, first at +" +
-             Hex(difference.Body->First) + ", last at +" + Hex(difference.Body->Last) +
-             " (raw data at " + ValueText(difference.A) + " in A, " + ValueText(difference.B) +
+      out += BodyDifferenceText(*difference.Body) + " (raw data at " +
+             DifferenceValueText(difference.A) + " in A, " + DifferenceValueText(difference.B) +
              " in B)";
     } else if (difference.Kind == DifferenceKind::Changed) {
-      out += ValueText(difference.A) + " -> " + ValueText(difference.B);
+      out += DifferenceValueText(difference.A) + " -> " + DifferenceValueText(difference.B);
     } else {
-      out += KindText(difference.Kind);
+      out += DifferenceKindText(difference.Kind);
     }
     out += "\n";
   }
@@ -80,7 +56,7 @@ std::string DiffJson(const std::vector<Difference>& differences) {
     for (const DifferenceStep& step : difference.Path) json.Bytes(step.Key);
     json.EndArray();
     json.Key("kind");
-    json.Text(KindText(difference.Kind));
+    json.Text(DifferenceKindText(difference.Kind));
     json.Key("a");
     WriteReportValue(difference.A, json);
     json.Key("b");

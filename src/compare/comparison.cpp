@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "compare/image_description.h"
+#include "fields/field_text.h"
 
 namespace zentara {
 namespace {
@@ -19,22 +20,12 @@ Path With(const Path& path, std::string key, bool isRow = false) {
   return longer;
 }
 
-std::string HexDigits(std::uint64_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  return text;
-}
-
 // A value as it stands in a row's identity.
 std::string IdentityText(const ReportValue& value) {
   switch (value.kind) {
     case ReportValue::Kind::Number:
       return value.base == ReportValue::Base::Decimal ? std::to_string(value.number)
-                                                      : HexDigits(value.number);
+                                                      : HexDigits(value.number, 1);
     case ReportValue::Kind::Text:
     case ReportValue::Kind::Bytes:
       return value.text;
@@ -162,8 +153,7 @@ class Comparer {
 
   void Table(const ReportTable& a, const ReportTable& b, const Path& path) {
     MatchKeys(
-        UniqueKeys(a.Rows, [&](const ReportRow& row) { return RowIdentity(a, row); }),
-        UniqueKeys(b.Rows, [&](const ReportRow& row) { return RowIdentity(b, row); }),
+        RowIdentities(a), RowIdentities(b),
         [&](std::size_t i, std::size_t j, const std::string& key) {
           Row(a, a.Rows[i], b, b.Rows[j], With(path, key, true));
         },
@@ -200,6 +190,11 @@ class Comparer {
   std::vector<Difference>& out_;
 };
 
+// The files' digests are compared only when both are at most kDigestedComparisonLimit bytes.
+bool Digested(const ByteSource& fileA, const ByteSource& fileB) {
+  return fileA.Size() <= kDigestedComparisonLimit && fileB.Size() <= kDigestedComparisonLimit;
+}
+
 // Bodies are compared a piece at a time, so a section of gigabytes never sits in memory.
 constexpr std::size_t kBodyPiece = std::size_t{1} << 20;
 
@@ -216,10 +211,31 @@ Body BodyOf(const SectionHeader& header, const ByteSource& file) {
   return {offset, std::min(size, fileSize - offset)};
 }
 
+// Counts the body bytes compared for the progress, and says whether to go on.
+class BodyProgress {
+ public:
+  BodyProgress(const JobProgress& progress, std::uint64_t total)
+      : progress_(progress), total_(total) {}
+
+  bool Advance(std::uint64_t count) {
+    done_ += count;
+    if (progress_ && !progress_(done_, total_)) stopped_ = true;
+    return !stopped_;
+  }
+  bool Stopped() const { return stopped_; }
+
+ private:
+  const JobProgress& progress_;
+  std::uint64_t total_;
+  std::uint64_t done_ = 0;
+  bool stopped_ = false;
+};
+
 // Nothing when the bodies are equal. Each body is read once; a section cannot ask for more than
-// the file holds, so the work is bounded by the section count times the file's size.
+// the file holds, so the work is bounded by the section count times the file's size. A stop asked
+// for by the progress ends the work after the piece it was told of.
 std::optional<BodyDifference> CompareBodies(const ByteSource& fileA, Body a, const ByteSource& fileB,
-                                            Body b) {
+                                            Body b, BodyProgress& progress) {
   BodyDifference difference;
   bool differs = false;
   const auto note = [&](std::uint64_t position, std::uint64_t count) {
@@ -232,6 +248,14 @@ std::optional<BodyDifference> CompareBodies(const ByteSource& fileA, Body a, con
   std::vector<std::uint8_t> pieceA(static_cast<std::size_t>(std::min<std::uint64_t>(common, kBodyPiece)));
   std::vector<std::uint8_t> pieceB(pieceA.size());
   for (std::uint64_t done = 0; done < common;) {
+    // Where both files have a hole, both read as zeros: nothing there is read.
+    const std::uint64_t holeEnd = std::min({fileA.DataFrom(a.Offset + done) - a.Offset,
+                                            fileB.DataFrom(b.Offset + done) - b.Offset, common});
+    if (holeEnd > done) {
+      if (!progress.Advance(holeEnd - done)) return std::nullopt;
+      done = holeEnd;
+      continue;
+    }
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(common - done, kBodyPiece));
     const std::size_t readA = fileA.ReadAt(a.Offset + done, std::span(pieceA.data(), count));
     const std::size_t readB = fileB.ReadAt(b.Offset + done, std::span(pieceB.data(), count));
@@ -244,6 +268,7 @@ std::optional<BodyDifference> CompareBodies(const ByteSource& fileA, Body a, con
       }
     }
     done += count;
+    if (!progress.Advance(count)) return std::nullopt;
   }
   const std::uint64_t longer = std::max(a.Size, b.Size);
   if (longer > common) note(common, longer - common);
@@ -251,26 +276,40 @@ std::optional<BodyDifference> CompareBodies(const ByteSource& fileA, Body a, con
   return difference;
 }
 
-void CompareSectionBodies(const LoadedImage& a, const ByteSource& fileA, const LoadedImage& b,
-                          const ByteSource& fileB, std::vector<Difference>& out) {
+// False when the progress stopped the comparison.
+bool CompareSectionBodies(const LoadedImage& a, const ByteSource& fileA, const LoadedImage& b,
+                          const ByteSource& fileB, const JobProgress& jobProgress,
+                          std::vector<Difference>& out) {
+  struct BodyPair {
+    std::string Key;
+    Body A;
+    Body B;
+  };
+  std::vector<BodyPair> pairs;
+  std::uint64_t total = 0;
   const auto nameOf = [](const SectionHeader& header) { return header.Name(); };
   MatchKeys(
       UniqueKeys(a.Sections, nameOf), UniqueKeys(b.Sections, nameOf),
       [&](std::size_t i, std::size_t j, const std::string& key) {
-        const Body bodyA = BodyOf(a.Sections[i], fileA);
-        const Body bodyB = BodyOf(b.Sections[j], fileB);
-        if (const auto body = CompareBodies(fileA, bodyA, fileB, bodyB)) {
-          out.push_back({{{"sections", false}, {key, true}, {"body", false}},
-                         DifferenceKind::Changed,
-                         ReportValue::Hex(bodyA.Offset),
-                         ReportValue::Hex(bodyB.Offset),
-                         bodyA.Offset,
-                         bodyB.Offset,
-                         body});
-        }
+        pairs.push_back({key, BodyOf(a.Sections[i], fileA), BodyOf(b.Sections[j], fileB)});
+        total += std::min(pairs.back().A.Size, pairs.back().B.Size);
       },
       // A section that only one file has is told by the comparison of the section tables.
       [](std::size_t, const std::string&) {}, [](std::size_t, const std::string&) {});
+  BodyProgress progress(jobProgress, total);
+  for (const BodyPair& pair : pairs) {
+    const auto body = CompareBodies(fileA, pair.A, fileB, pair.B, progress);
+    if (progress.Stopped()) return false;
+    if (!body) continue;
+    out.push_back({{{"sections", false}, {pair.Key, true}, {"body", false}},
+                   DifferenceKind::Changed,
+                   ReportValue::Hex(pair.A.Offset),
+                   ReportValue::Hex(pair.B.Offset),
+                   pair.A.Offset,
+                   pair.B.Offset,
+                   body});
+  }
+  return true;
 }
 
 }  // namespace
@@ -284,10 +323,29 @@ std::vector<Difference> CompareDescriptions(const std::vector<ReportSection>& a,
 
 std::vector<Difference> CompareImages(const ReadResult& resultA, const ByteSource& fileA,
                                       const ReadResult& resultB, const ByteSource& fileB) {
-  std::vector<Difference> differences =
-      CompareDescriptions(DescribeImage(resultA, fileA), DescribeImage(resultB, fileB));
-  CompareSectionBodies(resultA.Image, fileA, resultB.Image, fileB, differences);
+  const bool digests = Digested(fileA, fileB);
+  std::vector<Difference> differences = CompareDescriptions(DescribeImage(resultA, fileA, digests),
+                                                            DescribeImage(resultB, fileB, digests));
+  CompareSectionBodies(resultA.Image, fileA, resultB.Image, fileB, {}, differences);
   return differences;
+}
+
+ImageComparison CompareFiles(const ByteSource& fileA, const ByteSource& fileB,
+                             const JobProgress& progress) {
+  const ReadResult resultA = ReadImage(fileA);
+  const ReadResult resultB = ReadImage(fileB);
+  const bool digests = Digested(fileA, fileB);
+  ImageComparison comparison;
+  comparison.DescriptionA = DescribeImage(resultA, fileA, digests);
+  comparison.Differences =
+      CompareDescriptions(comparison.DescriptionA, DescribeImage(resultB, fileB, digests));
+  comparison.Complete = CompareSectionBodies(resultA.Image, fileA, resultB.Image, fileB, progress,
+                                             comparison.Differences);
+  return comparison;
+}
+
+std::vector<std::string> RowIdentities(const ReportTable& table) {
+  return UniqueKeys(table.Rows, [&](const ReportRow& row) { return RowIdentity(table, row); });
 }
 
 std::string PathText(const std::vector<DifferenceStep>& path) {

@@ -7,6 +7,7 @@
 
 #include "image/byte_source.h"
 #include "image/reader.h"
+#include "jobs/job.h"
 #include "report/report.h"
 
 namespace zentara {
@@ -47,10 +48,30 @@ struct Difference {
 std::vector<Difference> CompareDescriptions(const std::vector<ReportSection>& a,
                                             const std::vector<ReportSection>& b);
 
+// Beyond this size a file's digests (the hashes report, which reads every byte) are left out of a
+// comparison: they would cost more than the rest of it, and the section bodies and the fields
+// already tell where two files differ.
+inline constexpr std::uint64_t kDigestedComparisonLimit = std::uint64_t{256} << 20;
+
 // Two files compared as the dump tells them: every difference of their descriptions, then, for each
-// section that both have, whether its body (its raw data in the file) differs.
+// section that both have, whether its body (its raw data in the file) differs. Where both files
+// have a hole (a sparse file), their bodies are equal without being read.
 std::vector<Difference> CompareImages(const ReadResult& resultA, const ByteSource& fileA,
                                       const ReadResult& resultB, const ByteSource& fileB);
+
+// Two files read and compared as CompareImages does, keeping A's description, into which the
+// differences' paths lead. The progress counts the bytes of the section bodies compared; once it
+// returns false the comparison stops and Complete is false.
+struct ImageComparison {
+  std::vector<ReportSection> DescriptionA;
+  std::vector<Difference> Differences;
+  bool Complete = true;
+};
+ImageComparison CompareFiles(const ByteSource& fileA, const ByteSource& fileB,
+                             const JobProgress& progress);
+
+// The identities of a table's rows as a difference's path spells them, in the table's order.
+std::vector<std::string> RowIdentities(const ReportTable& table);
 
 // A difference's path as one line of text: keys joined by ".", row identities in brackets,
 // as in imports[KERNEL32.dll].functions[CreateFileW].

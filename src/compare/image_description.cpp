@@ -173,7 +173,8 @@ ReportSection Imports(const LoadedImage& image, const ByteSource& file) {
 
 }  // namespace
 
-std::vector<ReportSection> DescribeImage(const ReadResult& result, const ByteSource& file) {
+std::vector<ReportSection> DescribeImage(const ReadResult& result, const ByteSource& file,
+                                         bool wholeFileReports) {
   const LoadedImage& image = result.Image;
   std::vector<ReportSection> sections;
   sections.push_back(LoadSection(result));
@@ -205,6 +206,7 @@ std::vector<ReportSection> DescribeImage(const ReadResult& result, const ByteSou
   sections.push_back(Exports(image));
   sections.push_back(Imports(image, file));
   for (const ImageReport& report : ImageReports()) {
+    if (report.ReadsWholeFile && !wholeFileReports) continue;
     if (auto section = report.Describe(image, file)) {
       section->Key = report.Key;
       sections.push_back(std::move(*section));

@@ -26,7 +26,7 @@ std::span<const ImageReport> ImageReports() {
       ImageReport{"certificates", "Certificates", DescribeCertificates},
       ImageReport{"rich_header", "Rich Header", DescribeRichHeader},
       ImageReport{"overlay", "Overlay", DescribeOverlay},
-      ImageReport{"hashes", "Hashes", DescribeHashes},
+      ImageReport{"hashes", "Hashes", DescribeHashes, true},
   };
   return reports;
 }

@@ -17,6 +17,8 @@ struct ImageReport {
   // The report of a loaded image; nothing when the image has no such part (a zero directory
   // entry), so the dump leaves its key out and the window's page says it is not present.
   std::optional<ReportSection> (*Describe)(const LoadedImage& image, const ByteSource& file);
+  // It reads every byte of the file, whatever the image holds (the digests).
+  bool ReadsWholeFile = false;
 };
 
 // Every report, in the order the dump prints them after the header pages and the window shows

@@ -26,6 +26,10 @@ class ByteSource {
   // Called with a fresh buffer, not touched yet, that a large read is about to fill, so that the
   // platform may back it with larger pages and filling it costs fewer page faults.
   virtual void PrepareBuffer(void* /*address*/, std::size_t /*size*/) const {}
+  // Where the first bytes at or after offset that may be other than zero start: past a hole of a
+  // sparse file, its end (the size when only a hole follows); offset itself where the platform
+  // does not tell holes, or offset lies in data.
+  virtual std::uint64_t DataFrom(std::uint64_t offset) const { return offset; }
   // A read-only mapping of the count bytes at offset, which lie inside the file; nothing where
   // the platform cannot map them.
   virtual std::unique_ptr<ByteBlock> MapBlock(std::uint64_t /*offset*/,

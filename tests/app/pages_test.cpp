@@ -58,6 +58,7 @@ class PagesTest : public QObject {
         {"MnuFile", "&File", "MnuExit", "Exit", QKeySequence(Qt::Key_F6), true},
         {"MnuFile", "&File", "MnuOpenReadOnly", "Open Read-Only...",
          QKeySequence(Qt::SHIFT | Qt::Key_F2), true},
+        {"MnuFile", "&File", "MnuCompare", "Compare With...", {}, false},
         {"MnuConvert", "&Convert", "MnuHexView", "Hex", QKeySequence(Qt::Key_F4), false},
         {"MnuShow", "Sho&w", "MnuShowExportGrid", "Show Export Grid Lines", {}, true},
         {"MnuShell", "&Shell", "MnuContextMenu", "", {}, true},

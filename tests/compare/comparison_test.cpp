@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "compare/image_description.h"
 #include "image/reader.h"
+#include "platform/open_file.h"
 #include "support/hostile_imports.h"
 #include "support/pe_builder.h"
 
@@ -200,6 +203,69 @@ TEST(Comparison, AnImportListingStoppedAtTheModuleLimitSaysSo) {
   ASSERT_TRUE(imports->Stopped);
   EXPECT_EQ(imports->Stopped->Reason,
             "Listing stopped after 65536 modules, the most it lists; 4464 more modules not listed");
+}
+
+// The window's comparison: A's description beside the same differences, the section bodies counted
+// by the progress, and a stop the progress asks for told as an incomplete comparison.
+TEST(Comparison, AComparisonOfFilesCountsItsBodiesAndStopsWhenAsked) {
+  PeBuilder a = TwoSections();
+  PeBuilder b = TwoSections();
+  b.SetBytes(0x400 + 0x10, {0xCC});
+  const MemoryByteSource fileA(a.Build());
+  const MemoryByteSource fileB(b.Build());
+  std::uint64_t lastDone = 0;
+  std::uint64_t lastTotal = 0;
+  const ImageComparison whole =
+      CompareFiles(fileA, fileB, [&](std::uint64_t done, std::uint64_t total) {
+        lastDone = done;
+        lastTotal = total;
+        return true;
+      });
+  EXPECT_TRUE(whole.Complete);
+  EXPECT_EQ(lastTotal, 0x1000u + 0x3000u);  // the raw data of .text and .idata
+  EXPECT_EQ(lastDone, lastTotal);
+  ASSERT_FALSE(whole.DescriptionA.empty());
+  EXPECT_EQ(whole.DescriptionA.front().Key, "file");
+  EXPECT_EQ(AllLines(whole.Differences), AllLines(Compare(a, b)));
+
+  const ImageComparison stopped =
+      CompareFiles(fileA, fileB, [](std::uint64_t, std::uint64_t) { return false; });
+  EXPECT_FALSE(stopped.Complete);
+  EXPECT_THAT(LinesUnder(stopped.Differences, "sections"), IsEmpty());
+}
+
+// Where both files have a hole, nothing is read; a byte that one file holds in the other's hole
+// still differs, whichever file holds it.
+TEST(Comparison, SparseBodiesDifferWhereEitherFileHoldsData) {
+  constexpr std::uint32_t kBodyOffset = 0x400;
+  constexpr std::uint32_t kBodySize = 16u << 20;
+  PeBuilder pe = PeBuilder::Pe32Plus();
+  pe.AddSection({".sparse", kBodySize, 0x1000, kBodySize, kBodyOffset});
+  const std::vector<std::uint8_t> headers = pe.Build();
+  const std::filesystem::path folder = ::testing::TempDir();
+  const auto write = [&](const char* name, std::uint64_t position, char byte) {
+    const std::filesystem::path path = folder / name;
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(headers.data()),
+                static_cast<std::streamsize>(headers.size()));
+    }
+    std::filesystem::resize_file(path, std::uint64_t{kBodyOffset} + kBodySize);
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(kBodyOffset + position));
+    out.put(byte);
+    return path;
+  };
+  const auto fileA = OpenFileReadOnly(write("sparse_a.dll", 9u << 20, 0x11));
+  const auto fileB = OpenFileReadOnly(write("sparse_b.dll", (5u << 20) + 7, 0x22));
+  ASSERT_TRUE(fileA && fileB);
+  const std::vector<Difference> differences =
+      CompareImages(ReadImage(*fileA), *fileA, ReadImage(*fileB), *fileB);
+  ASSERT_THAT(Lines(differences), ElementsAre("sections[.sparse].body changed"));
+  ASSERT_TRUE(differences.back().Body);
+  EXPECT_EQ(differences.back().Body->DifferingBytes, 2u);
+  EXPECT_EQ(differences.back().Body->First, (5u << 20) + 7);
+  EXPECT_EQ(differences.back().Body->Last, 9u << 20);
 }
 
 }  // namespace

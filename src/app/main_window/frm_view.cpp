@@ -16,6 +16,7 @@
 
 #include "app/about/frm_about.h"
 #include "app/changes_window/frm_changes.h"
+#include "app/compare_window/frm_compare.h"
 #include "app/hex_window/frm_hex.h"
 #include "app/main_window/field_edit.h"
 #include "app/main_window/field_history.h"
@@ -46,16 +47,15 @@ constexpr int kPendingOpenDelayMs = 100;
 // milliseconds; a larger one only once the user looks at the page that shows it.
 constexpr std::uint64_t kChecksumAtLoadLimit = std::uint64_t{16} << 20;
 
-// The file a path names: Unicode on Windows, the encoded bytes elsewhere.
-std::filesystem::path FileSystemPath(const QString& path) {
+}  // namespace
+
+std::filesystem::path TFrmView::FileSystemPath(const QString& path) {
 #ifdef Q_OS_WIN
   return path.toStdWString();
 #else
   return QFile::encodeName(path).toStdString();
 #endif
 }
-
-}  // namespace
 
 TFrmView::TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), contextMenu_(contextMenu) {
@@ -72,6 +72,12 @@ TFrmView::TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidg
                               HandlerRunner(dialogs_, this), this);
   history_ = new FieldHistory(*reactions_, *actions_.MnuHexView, file_, this);
   changesWindow_ = new TFrmChanges(this);
+  compareWindow_ = new TFrmCompare(
+      dialogs_,
+      [this](const std::vector<DifferenceStep>& path, const std::vector<ReportSection>& description) {
+        return PointOutDifference(path, description);
+      },
+      this);
   statusEdits_ = new QLabel(this);
   statusEdits_->setObjectName(QStringLiteral("StatusEdits"));
   statusBar()->setObjectName(QStringLiteral("StatusBarMain"));
@@ -124,6 +130,7 @@ void TFrmView::ConnectHandlers() {
   };
   handle(actions_.MnuOpen, &TFrmView::MnuOpenClick);
   handle(actions_.MnuOpenReadOnly, &TFrmView::MnuOpenReadOnlyClick);
+  handle(actions_.MnuCompare, &TFrmView::MnuCompareClick);
   handle(actions_.MnuCloseFile, &TFrmView::MnuCloseFileClick);
   handle(actions_.MnuSave, &TFrmView::MnuSaveClick);
   handle(actions_.MnuExit, &TFrmView::MnuExitClick);
@@ -262,6 +269,7 @@ void TFrmView::OpenFileAt(const QString& path, bool readOnly) {
   actions_.MnuCloseFile->setEnabled(true);
   actions_.MnuOpen->setEnabled(false);
   actions_.MnuOpenReadOnly->setEnabled(false);
+  actions_.MnuCompare->setEnabled(true);
   actions_.MnuHexView->setEnabled(true);
   actions_.MnuSave->setEnabled(!file_.Image->PeHeaderOverlapsMz && !readOnly);
   actions_.MnuChanges->setEnabled(actions_.MnuSave->isEnabled());
@@ -280,6 +288,7 @@ void TFrmView::MnuCloseFileClick() {
   const FieldHistory::Pause pause(*history_);
   history_->ForgetSections();
   if (windows_.FrmHex) windows_.FrmHex->ReleaseFile();
+  compareWindow_->ReleaseFiles();
   file_.Stream.reset();
   lists_->Clear();
   if (file_.HasPeHeader && file_.Image && file_.Image->SectionCount != 0) {
@@ -292,6 +301,7 @@ void TFrmView::MnuCloseFileClick() {
   filePath_.clear();
   setWindowTitle(QString::fromLatin1(kApplicationTitle));
   actions_.MnuCloseFile->setEnabled(false);
+  actions_.MnuCompare->setEnabled(false);
   actions_.MnuHexView->setChecked(false);
   actions_.MnuHexView->setEnabled(false);
   actions_.MnuSave->setEnabled(false);

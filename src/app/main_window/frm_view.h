@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "app/main_window/main_menu.h"
 #include "app/main_window/section_pages.h"
 #include "app/services/handler_boundary.h"
+#include "compare/comparison.h"
 #include "fields/save_checksum.h"
 #include "fields/save_plan.h"
 #include "image/reader.h"
@@ -34,6 +36,7 @@ class GuiFixture;
 class Dialogs;
 class FieldHistory;
 class TFrmChanges;
+class TFrmCompare;
 class MouseDownTabWidget;
 class ReportPage;
 class SectionPage;
@@ -74,6 +77,9 @@ class TFrmView final : public QMainWindow {
   // File > Open Read-Only: opens a file for reading only, shared with other programs and left as
   // it is; nothing in the window can write it.
   void MnuOpenReadOnlyClick();
+  // File > Compare With: compares the open file with another, opened read-only and shared, and
+  // lists the differences in the compare window.
+  void MnuCompareClick();
   void MnuCloseFileClick();
   void MnuExitClick();
   void MnuAboutClick();
@@ -97,6 +103,12 @@ class TFrmView final : public QMainWindow {
   // the image that lies there.
   void OpenHexAt(std::uint64_t offset, const char* what);
 
+  // Brings the page of the open file that shows where a difference's path leads to the front,
+  // with the field or row selected; A's description (of the open file) holds the rows the path
+  // names. False when no page shows that place.
+  bool PointOutDifference(const std::vector<DifferenceStep>& path,
+                          const std::vector<ReportSection>& descriptionA);
+
   // The check-only pass that Save runs before it writes: validates every field under the current
   // mode, reports the first invalid one and rewrites nothing. True when every field passed.
   bool ConvertCheck();
@@ -119,6 +131,8 @@ class TFrmView final : public QMainWindow {
 
   // Opens the file at path as Open does once it has the path: a dropped file comes here too.
   void OpenFileAt(const QString& path, bool readOnly = false);
+  // The file a path names: Unicode on Windows, the encoded bytes elsewhere.
+  static std::filesystem::path FileSystemPath(const QString& path);
   // A file opened read-only: no box can be edited and no tick clicked.
   void LockEveryBox();
 
@@ -190,6 +204,7 @@ class TFrmView final : public QMainWindow {
   std::unique_ptr<FieldConversion> conversion_;
   FieldHistory* history_ = nullptr;
   TFrmChanges* changesWindow_ = nullptr;
+  TFrmCompare* compareWindow_ = nullptr;
   QLabel* statusEdits_ = nullptr;
   // The open file's checksum sum, taken when first needed.
   std::optional<SaveChecksum> saveChecksum_;

@@ -9,9 +9,10 @@
 namespace zentara {
 
 // The file the main window has open: the handle that every list, view and save reads or writes
-// through, and what the reader made of it. Empty between files.
+// through (shared with work that reads it off this thread, such as a comparison), and what the
+// reader made of it. Empty between files.
 struct LoadedFile {
-  std::unique_ptr<ByteSource> Stream;
+  std::shared_ptr<ByteSource> Stream;
   std::optional<LoadedImage> Image;
   // The load reached the PE header: its pages are shown, converted and saved.
   bool HasPeHeader = false;

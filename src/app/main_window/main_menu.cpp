@@ -22,6 +22,7 @@ std::vector<MenuDescription<MainMenuSlot>> MenuTree() {
         // After the items the menu always had, which keep their places.
         {"MnuOpenReadOnly", "Open Read-Only...", QKeySequence(Qt::SHIFT | Qt::Key_F2), true,
          &A::MnuOpenReadOnly},
+        {"MnuCompare", "Compare With...", {}, false, &A::MnuCompare},
         {"Dash", nullptr, {}, true, nullptr},
         {"MnuExit", "Exit", QKeySequence(Qt::Key_F6), true, &A::MnuExit}}},
       // Between File and Convert: the other menus keep their order, captions and letters.

@@ -11,6 +11,7 @@ struct MainMenuActions {
   QAction* MnuCloseFile = nullptr;
   QAction* MnuSave = nullptr;
   QAction* MnuOpenReadOnly = nullptr;
+  QAction* MnuCompare = nullptr;
   QAction* MnuExit = nullptr;
   QAction* MnuUndo = nullptr;
   QAction* MnuRedo = nullptr;

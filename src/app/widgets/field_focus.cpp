@@ -1,6 +1,8 @@
 #include "app/widgets/field_focus.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -15,6 +17,16 @@ void PointOutField(QWidget& field) {
   }
   field.setFocus(Qt::OtherFocusReason);
   if (auto* edit = qobject_cast<QLineEdit*>(&field)) edit->selectAll();
+}
+
+void PointOutRow(QAbstractItemView& list, int row) {
+  PointOutField(list);
+  for (QWidget* outer = list.parentWidget(); outer != nullptr; outer = outer->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(outer)) scroll->ensureWidgetVisible(&list);
+  }
+  const QModelIndex index = list.model()->index(row, 0);
+  list.setCurrentIndex(index);
+  list.scrollTo(index);
 }
 
 }  // namespace zentara

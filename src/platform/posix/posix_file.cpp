@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -73,6 +74,16 @@ class PosixFile final : public ByteSource {
 
   std::unique_ptr<ByteBlock> MapBlock(std::uint64_t offset, std::size_t count) const override {
     return MapFileBlock(descriptor_, offset, count);
+  }
+
+  // The file position that SEEK_DATA moves is not used: every read and write says its offset.
+  std::uint64_t DataFrom(std::uint64_t offset) const override {
+#ifdef SEEK_DATA
+    const off_t data = ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0) return std::max(offset, static_cast<std::uint64_t>(data));
+    if (errno == ENXIO) return std::max(offset, Size());  // a hole to the end, or past it
+#endif
+    return offset;
   }
 
  private:

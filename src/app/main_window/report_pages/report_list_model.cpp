@@ -86,6 +86,11 @@ void ReportListModel::sort(int column, Qt::SortOrder order) {
   endResetModel();
 }
 
+int ReportListModel::ShownRow(std::size_t reportRow) const {
+  const auto found = std::find(order_.begin(), order_.end(), reportRow);
+  return found == order_.end() ? -1 : static_cast<int>(found - order_.begin());
+}
+
 std::optional<std::uint64_t> ReportListModel::FileOffset(int row) const {
   return OffsetOf(ReportRow(row));
 }

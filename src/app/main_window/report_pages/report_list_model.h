@@ -28,6 +28,8 @@ class ReportListModel final : public QAbstractTableModel {
 
   // The report's own index of the row shown at `row`.
   std::size_t ReportRow(int row) const { return order_[static_cast<std::size_t>(row)]; }
+  // Where the report's row stands in the list as sorted now; -1 past the last.
+  int ShownRow(std::size_t reportRow) const;
   // Where the row shown at `row` lies in the file, if it does.
   std::optional<std::uint64_t> FileOffset(int row) const;
   // The row shown at `row` as one line: its cells as the list shows them, separated by tabs.

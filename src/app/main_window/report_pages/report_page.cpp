@@ -2,10 +2,14 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "app/main_window/loaded_file.h"
+#include "app/main_window/report_pages/report_list_model.h"
+#include "app/widgets/field_focus.h"
 #include "app/widgets/show_hook.h"
 
 namespace zentara {
@@ -51,6 +55,52 @@ void ReportPage::Fill() {
     content_ = absent;
   }
   layout_->addWidget(content_);
+}
+
+}  // namespace zentara
+
+namespace zentara {
+namespace {
+
+// The position of the item with the key, if one has it.
+template <typename Items, typename KeyOf>
+std::optional<std::size_t> PositionOf(const Items& items, const std::string& key, KeyOf keyOf) {
+  const auto found =
+      std::find_if(items.begin(), items.end(), [&](const auto& item) { return keyOf(item) == key; });
+  if (found == items.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - items.begin());
+}
+
+}  // namespace
+
+bool ReportPage::PointOut(std::span<const DifferenceStep> path) {
+  PointOutField(*this);
+  Fill();
+  if (!section_ || !content_ || path.empty()) return false;
+  // The report's own lists stand right in the page; what rows' details hold is not shown here.
+  const auto pointOut = [&](const QString& listName, std::size_t reportRow) {
+    auto* list = content_->findChild<QTreeView*>(listName, Qt::FindDirectChildrenOnly);
+    const int row =
+        list ? static_cast<const ReportListModel*>(list->model())->ShownRow(reportRow) : -1;
+    if (row < 0) return false;
+    PointOutRow(*list, row);
+    return true;
+  };
+  const DifferenceStep& first = path.front();
+  if (!first.IsRow) {
+    const auto field = PositionOf(section_->Fields, first.Key,
+                                  [](const ReportField& item) { return item.Key; });
+    if (field) return pointOut(QStringLiteral("ReportFields_") + QString::fromStdString(section_->Key), *field);
+  }
+  // The rows of the table named as the report stand right below the report's key.
+  const std::string tableKey = first.IsRow ? std::string(report_.Key) : first.Key;
+  const DifferenceStep* rowStep = first.IsRow ? &first : path.size() > 1 ? &path[1] : nullptr;
+  const auto table =
+      PositionOf(section_->Tables, tableKey, [](const ReportTable& item) { return item.Key; });
+  if (!table || !rowStep || !rowStep->IsRow) return false;
+  const auto row = PositionOf(RowIdentities(section_->Tables[*table]), rowStep->Key,
+                              [](const std::string& identity) { return identity; });
+  return row && pointOut(QStringLiteral("ReportTable_") + QString::fromStdString(tableKey), *row);
 }
 
 }  // namespace zentara
