@@ -19,20 +19,7 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/directories/bench_make_export_dll" "$work/unnamed.dll" 100000 0
 dump="$build/src/cli/zentara-dump"
 
-# Median wall time and median CPU time (user + system) in milliseconds of a command run $runs
-# times, as "WALL CPU". CPU time stays meaningful when other work shares the machine.
-measure_ms() {
-  local samples=()
-  for _ in $(seq "$runs"); do
-    samples+=("$( { TIMEFORMAT='%3R %3U %3S'; time "$@" >/dev/null 2>&1; } 2>&1 || true)")
-  done
-  local wall cpu
-  wall=$(printf '%s\n' "${samples[@]}" | awk '{ print $1 * 1000 }' | sort -n |
-    awk -v n="$runs" 'NR == int((n + 1) / 2) { printf "%.1f", $1 }')
-  cpu=$(printf '%s\n' "${samples[@]}" | awk '{ print ($2 + $3) * 1000 }' | sort -n |
-    awk -v n="$runs" 'NR == int((n + 1) / 2) { printf "%.1f", $1 }')
-  echo "$wall $cpu"
-}
+. "$root/bench/timing.sh"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 

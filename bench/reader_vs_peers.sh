@@ -19,18 +19,7 @@ mkdir "$work/many"
 "$build/bench/image/bench_make_pe" "$work/many" 65536 12 1000
 dump="$build/src/cli/zentara-dump"
 
-# Median wall time in milliseconds of a command run $runs times.
-median_ms() {
-  local times=()
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    times+=($(( (end - start) / 1000 )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk -v n="$runs" 'NR == int((n + 1) / 2) { printf "%.2f", $1 / 1000 }'
-}
+. "$root/bench/timing.sh"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 

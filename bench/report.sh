@@ -29,6 +29,7 @@ section() {
   section "Headers: one large DLL and a thousand files" bash "$root/bench/reader_vs_peers.sh"
   section "Export and import lists" bash "$root/bench/directories_vs_peers.sh"
   section "Hex view: strings and find" bash "$root/bench/hexview_vs_peers.sh"
+  section "Comparing two files" bash "$root/bench/compare_files.sh"
   # The window's benchmark needs the GUI and its test fixture, so it has a build of its own.
   gui_build="$root/build-bench-gui"
   cmake -S "$root" -B "$gui_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTARA_BUILD_BENCH=ON \
