@@ -1,11 +1,11 @@
 #include "app/compare_window/frm_compare.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <array>
 #include <map>
 #include <utility>
 
@@ -20,6 +20,7 @@ namespace {
 
 constexpr QSize kCompareWindowSize{960, 560};
 constexpr int kDifferenceRole = Qt::UserRole;
+constexpr std::array<int, 3> kColumnWidths{400, 180, 160};  // the difference, its kind, A
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -65,7 +66,10 @@ TFrmCompare::TFrmCompare(Dialogs& dialogs, PointOutDifference pointOut, QWidget*
   list_->setHeaderLabels({QStringLiteral("Difference"), QStringLiteral("Kind"), QStringLiteral("A"),
                           QStringLiteral("B")});
   list_->setFont(NumberFont());
-  list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Widths set once: fitting them to tens of thousands of rows would take longer than the list.
+  for (std::size_t column = 0; column < kColumnWidths.size(); ++column) {
+    list_->setColumnWidth(static_cast<int>(column), kColumnWidths[column]);
+  }
   layout->addWidget(list_, 1);
 
   status_ = new QLabel(this);
@@ -102,15 +106,17 @@ void TFrmCompare::ShowComparison(ComparedFile a, ComparedFile b, ImageComparison
   comparison_ = std::move(comparison);
   files_->setText(QStringLiteral("A: ") + a_.Path + QStringLiteral("\nB: ") + b_.Path);
   list_->clear();
-  // Grouped by the report, in the order the differences come.
-  std::map<std::string, QTreeWidgetItem*> groups;
+  // Grouped by the report, in the order the differences come. The groups are filled before the
+  // list takes them, so that tens of thousands of rows go in at once.
+  std::map<std::string, QTreeWidgetItem*> groupOf;
+  QList<QTreeWidgetItem*> groups;
   for (std::size_t i = 0; i < comparison_.Differences.size(); ++i) {
     const Difference& difference = comparison_.Differences[i];
-    QTreeWidgetItem*& group = groups[difference.Path.front().Key];
+    QTreeWidgetItem*& group = groupOf[difference.Path.front().Key];
     if (!group) {
-      group = new QTreeWidgetItem(list_);
+      group = new QTreeWidgetItem;
       group->setText(0, Text(Latin1ToUtf8(difference.Path.front().Key)));
-      group->setFirstColumnSpanned(true);
+      groups.push_back(group);
     }
     auto* row = new QTreeWidgetItem(group);
     row->setData(0, kDifferenceRole, static_cast<qulonglong>(i));
@@ -121,7 +127,11 @@ void TFrmCompare::ShowComparison(ComparedFile a, ComparedFile b, ImageComparison
     row->setText(2, Text(DifferenceValueText(difference.A)));
     row->setText(3, Text(DifferenceValueText(difference.B)));
   }
-  list_->expandAll();
+  list_->addTopLevelItems(groups);
+  for (QTreeWidgetItem* group : groups) {
+    group->setFirstColumnSpanned(true);
+    group->setExpanded(true);
+  }
   status_->setText(CountText(comparison_.Differences.size()));
   CurrentChanged();
   show();
