@@ -109,6 +109,28 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
                                       vaForm)
                         .Build());
   }
+  // Function tables: x64 with codes, a handler and a chain that turns back on itself; ARM64
+  // with packed data and an .xdata record.
+  using zentara::testing::UnwindCodeSlot;
+  files.push_back(PeBuilder::Pe32Plus()
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .AddLaidOutSection(".rdata", 0x400, 0x400)
+                      .X64UnwindInfo(0x2100, {1, 0x1, 0x10, 5, 1,
+                                              {UnwindCodeSlot(0x10, 3, 0), UnwindCodeSlot(8, 1, 0),
+                                               0x20, UnwindCodeSlot(4, 4, 3), 0x8,
+                                               UnwindCodeSlot(1, 0, 5)},
+                                              std::nullopt, 0x1100})
+                      .X64UnwindInfo(0x2200, {1, 0x4, 0, 0, 0, {}, std::nullopt, 0,
+                                              {0x1000, 0x1010, 0x2200}})
+                      .X64FunctionTable(0x2000, {{0x1000, 0x1080, 0x2100}, {0x1080, 0x10A0, 0x2200}})
+                      .Build());
+  files.push_back(PeBuilder::Pe32Plus()
+                      .Machine(0xAA64)
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .AddLaidOutSection(".rdata", 0x400, 0x400)
+                      .SetU32AtRva(0x2100, 0x00100020)
+                      .Arm64FunctionTable(0x2000, {{0x1000, 0x41}, {0x1040, 0x2100}, {0x1060, 0x12}})
+                      .Build());
   return files;
 }
 

@@ -199,30 +199,18 @@ std::optional<DebugDirectory> ReadDebugDirectory(const LoadedImage& image, const
     return directory;
   }
   const std::uint64_t start = *place->FileOffset;
-  const std::uint64_t declared = place->Size / kDebugEntrySize;
-  const std::uint64_t listed = std::min(declared, kMaxDebugEntries);
-  const std::uint64_t whole = std::min(listed, place->Extent / kDebugEntrySize);
+  const DirectoryEntries whole =
+      CountDirectoryEntries(*place, kDebugEntrySize, kMaxDebugEntries, "debug directory");
   const std::vector<std::uint8_t> bytes =
-      ReadBytes(file, start, static_cast<std::size_t>(whole * kDebugEntrySize));
-  for (std::uint64_t i = 0; i < whole; ++i) {
+      ReadBytes(file, start, static_cast<std::size_t>(whole.Count * kDebugEntrySize));
+  for (std::uint64_t i = 0; i < whole.Count; ++i) {
     const std::uint64_t at = i * kDebugEntrySize;
     directory.Entries.push_back({LoadU32(bytes, at), LoadU32(bytes, at + 4), LoadU16(bytes, at + 8),
                                  LoadU16(bytes, at + 10), LoadU32(bytes, at + 12),
                                  LoadU32(bytes, at + 16), LoadU32(bytes, at + 20),
                                  LoadU32(bytes, at + 24), start + at});
   }
-  const std::uint64_t end = start + whole * kDebugEntrySize;
-  if (whole < listed) {
-    directory.Stopped = ReportStop{
-        "The debug directory runs past the raw data of its section or the end of the file", end};
-  } else if (listed < declared) {
-    directory.Stopped = ReportStop{"The debug directory's size holds more entries than the " +
-                                       std::to_string(kMaxDebugEntries) + " that are listed",
-                                   end};
-  } else if (place->Size % kDebugEntrySize != 0) {
-    directory.Stopped =
-        ReportStop{"The debug directory's size is not a whole number of 28-byte entries", end};
-  }
+  directory.Stopped = whole.Stopped;
   return directory;
 }
 

@@ -21,6 +21,28 @@ std::optional<DirectoryPlace> FindDirectory(const LoadedImage& image, std::size_
   return place;
 }
 
+DirectoryEntries CountDirectoryEntries(const DirectoryPlace& place, std::uint64_t entrySize,
+                                       std::uint64_t limit, const std::string& name) {
+  const std::uint64_t declared = place.Size / entrySize;
+  const std::uint64_t listed = std::min(declared, limit);
+  DirectoryEntries entries;
+  entries.Count = std::min(listed, place.Extent / entrySize);
+  const std::uint64_t end = place.FileOffset.value_or(0) + entries.Count * entrySize;
+  if (entries.Count < listed) {
+    entries.Stopped = ReportStop{
+        "The " + name + " runs past the raw data of its section or the end of the file", end};
+  } else if (listed < declared) {
+    entries.Stopped = ReportStop{"The " + name + "'s size holds more entries than the " +
+                                     std::to_string(limit) + " that are listed",
+                                 end};
+  } else if (place.Size % entrySize != 0) {
+    entries.Stopped = ReportStop{"The " + name + "'s size is not a whole number of " +
+                                     std::to_string(entrySize) + "-byte entries",
+                                 end};
+  }
+  return entries;
+}
+
 std::uint64_t ExtentInFile(const LoadedImage& image, std::uint32_t rva, std::uint64_t size,
                            std::uint64_t fileOffset) {
   std::uint64_t extent = size;

@@ -6,6 +6,7 @@
 #include "directories/certificates/certificate_report.h"
 #include "directories/debug_directory.h"
 #include "directories/delay_imports.h"
+#include "directories/exceptions/exception_report.h"
 #include "directories/file_hashes.h"
 #include "directories/load_config.h"
 #include "directories/overlay.h"
@@ -23,6 +24,7 @@ std::span<const ImageReport> ImageReports() {
       ImageReport{"load_config", "Load Configuration", DescribeLoadConfig},
       ImageReport{"base_relocations", "Base Relocations", DescribeBaseRelocations},
       ImageReport{"delay_imports", "Delay Imports", DescribeDelayImports},
+      ImageReport{"exceptions", "Exception Directory", DescribeExceptions},
       ImageReport{"certificates", "Certificates", DescribeCertificates},
       ImageReport{"rich_header", "Rich Header", DescribeRichHeader},
       ImageReport{"overlay", "Overlay", DescribeOverlay},

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "image/reader.h"
+#include "support/opened_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
 namespace {
 
+using testing::Opened;
 using testing::PeBuilder;
 using testing::RelocationBlockContent;
 
@@ -24,13 +26,6 @@ PeBuilder TwoSections(bool pe32Plus = true, std::uint32_t rdataSize = 0x3000) {
   pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rdata", rdataSize, rdataSize);
   return pe;
 }
-
-struct Opened {
-  MemoryByteSource File;
-  LoadedImage Image;
-
-  explicit Opened(const PeBuilder& pe) : File(pe.Build()), Image(ReadImage(File).Image) {}
-};
 
 TEST(BaseRelocations, BlocksEntriesAndTheSummaryByType) {
   const Opened opened(TwoSections().BaseRelocations(

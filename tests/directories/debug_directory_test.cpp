@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "image/reader.h"
+#include "support/opened_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
@@ -11,6 +12,7 @@ namespace {
 
 using testing::DebugEntryContent;
 using testing::DebugLayout;
+using testing::Opened;
 using testing::PeBuilder;
 
 // .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x1000 bytes of raw data).
@@ -23,13 +25,6 @@ PeBuilder TwoSections(bool pe32Plus = false) {
   pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rdata", 0x1000, 0x1000);
   return pe;
 }
-
-struct Opened {
-  MemoryByteSource File;
-  LoadedImage Image;
-
-  explicit Opened(const PeBuilder& pe) : File(pe.Build()), Image(ReadImage(File).Image) {}
-};
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 

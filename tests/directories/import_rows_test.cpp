@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "image/reader.h"
+#include "support/opened_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
@@ -14,6 +15,7 @@ namespace {
 using testing::ImportFunctionContent;
 using testing::ImportLayout;
 using testing::ImportModuleContent;
+using testing::Opened;
 using testing::PeBuilder;
 
 constexpr const char* kIlt = "Functions Imported from ILT ( Import Lookup Table )";
@@ -22,13 +24,6 @@ constexpr const char* kIat = "Functions Imported from IAT ( Import Address Table
 constexpr std::uint32_t kDirectoryRva = 0x2000;
 
 // A loaded file with the source it was loaded from.
-struct Opened {
-  MemoryByteSource File;
-  LoadedImage Image;
-
-  explicit Opened(const PeBuilder& pe) : File(pe.Build()), Image(ReadImage(File).Image) {}
-};
-
 PeBuilder TwoSections(bool pe32Plus) {
   PeBuilder pe = pe32Plus ? PeBuilder::Pe32Plus() : PeBuilder::Pe32();
   pe.AddLaidOutSection(".text", 0x1000, 0x1000).AddLaidOutSection(".idata", 0x3000, 0x3000);

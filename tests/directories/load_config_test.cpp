@@ -6,12 +6,14 @@
 #include <algorithm>
 
 #include "image/reader.h"
+#include "support/opened_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
 namespace {
 
 using testing::LoadConfigContent;
+using testing::Opened;
 using testing::PeBuilder;
 
 // .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x3000 bytes of raw data).
@@ -30,13 +32,6 @@ PeBuilder TwoSections(bool pe32Plus = false) {
   pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rdata", 0x3000, 0x3000);
   return pe;
 }
-
-struct Opened {
-  MemoryByteSource File;
-  LoadedImage Image;
-
-  explicit Opened(const PeBuilder& pe) : File(pe.Build()), Image(ReadImage(File).Image) {}
-};
 
 const ReportField* FieldOf(const ReportSection& section, std::string_view key) {
   for (const ReportField& field : section.Fields) {

@@ -5,11 +5,13 @@
 
 #include "directories/resources/resource_report.h"
 #include "image/reader.h"
+#include "support/opened_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
 namespace {
 
+using testing::Opened;
 using testing::PeBuilder;
 using testing::ResourceContent;
 using testing::ResourceLayout;
@@ -24,13 +26,6 @@ PeBuilder TwoSections() {
   pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rsrc", 0x2000, 0x2000);
   return pe;
 }
-
-struct Opened {
-  MemoryByteSource File;
-  LoadedImage Image;
-
-  explicit Opened(const PeBuilder& pe) : File(pe.Build()), Image(ReadImage(File).Image) {}
-};
 
 std::string IdText(const std::optional<ResourceId>& id) {
   if (!id) return "-";

@@ -6,11 +6,13 @@
 #include <map>
 
 #include "image/reader.h"
+#include "support/opened_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
 namespace {
 
+using testing::Opened;
 using testing::PeBuilder;
 using testing::RichEntryContent;
 
@@ -18,13 +20,6 @@ const std::vector<RichEntryContent> kEntries{
     {0x0104, 30159, 12}, {0x0105, 30159, 3}, {0x0102, 30159, 1}};
 // The published algorithm worked through by hand over the builder's DOS header and kEntries.
 constexpr std::uint32_t kChecksumOfEntries = 0x52756217;
-
-struct Opened {
-  MemoryByteSource File;
-  LoadedImage Image;
-
-  explicit Opened(const PeBuilder& pe) : File(pe.Build()), Image(ReadImage(File).Image) {}
-};
 
 PeBuilder Image() {
   PeBuilder pe = PeBuilder::Pe32Plus();

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "image/reader.h"
+#include "support/opened_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
 namespace {
 
+using testing::Opened;
 using testing::PeBuilder;
 using testing::TlsContent;
 using testing::TlsLayout;
@@ -26,13 +28,6 @@ PeBuilder TwoSections(bool pe32Plus = false) {
   pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rdata", 0x3000, 0x3000);
   return pe;
 }
-
-struct Opened {
-  MemoryByteSource File;
-  LoadedImage Image;
-
-  explicit Opened(const PeBuilder& pe) : File(pe.Build()), Image(ReadImage(File).Image) {}
-};
 
 const ReportField* FieldOf(const ReportSection& section, std::string_view key) {
   for (const ReportField& field : section.Fields) {

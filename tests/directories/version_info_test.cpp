@@ -7,11 +7,13 @@
 
 #include "directories/resources/resource_report.h"
 #include "image/reader.h"
+#include "support/opened_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
 namespace {
 
+using testing::Opened;
 using testing::PeBuilder;
 using testing::ResourceLayout;
 using testing::Utf16Bytes;
@@ -126,13 +128,6 @@ TEST(VersionInfo, TextWithoutItsNulEndsWithItsBlock) {
   EXPECT_THAT(StringTexts(info), ::testing::ElementsAre("040904B0 FileVersion=1.0"));
   EXPECT_FALSE(info.Fixed);
 }
-
-struct Opened {
-  MemoryByteSource File;
-  LoadedImage Image;
-
-  explicit Opened(const PeBuilder& pe) : File(pe.Build()), Image(ReadImage(File).Image) {}
-};
 
 PeBuilder WithResources(const std::vector<testing::ResourceContent>& leaves,
                         ResourceLayout* layout = nullptr) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 
 #include "image/reader.h"
 #include "platform/open_file.h"
@@ -24,12 +23,6 @@ constexpr std::size_t kWineStep = 16;
 // The names llvm-readobj gives as the published headers do; it writes others its own way.
 const std::set<std::string> kPublishedNames = {"ABSOLUTE", "HIGH",    "LOW",
                                                "HIGHLOW",  "HIGHADJ", "DIR64"};
-
-std::string Hex(std::uint64_t value) {
-  std::ostringstream text;
-  text << "0x" << std::hex << std::uppercase << value;
-  return text.str();
-}
 
 TEST(RealFiles, BaseRelocationsAgreeWithLlvmReadobj) {
   std::size_t directories = 0;
@@ -58,7 +51,7 @@ TEST(RealFiles, BaseRelocationsAgreeWithLlvmReadobj) {
       for (const RelocationBlock& block : relocations->Blocks) {
         for (const RelocationEntry& entry : block.Entries) {
           ASSERT_LT(at, types.size());
-          EXPECT_EQ(Hex(entry.Rva), addresses[at]) << at;
+          EXPECT_EQ(testing::ReadobjHex(entry.Rva), addresses[at]) << at;
           if (kPublishedNames.count(types[at]) != 0) {
             EXPECT_EQ(RelocationTypeName(entry.Type, machine).value_or("-"), types[at]) << at;
           }

@@ -18,12 +18,6 @@ namespace {
 
 using testing::RealFileGroup;
 
-std::string Hex(std::uint64_t value) {
-  std::ostringstream text;
-  text << "0x" << std::hex << std::uppercase << value;
-  return text.str();
-}
-
 std::string TextOf(const ReportValue& value) {
   return value.kind == ReportValue::Kind::Number ? std::to_string(value.number) : value.text;
 }
@@ -75,7 +69,7 @@ Values OurEntries(const LoadedImage& image, const ByteSource& file) {
     for (std::size_t column = 0; column < entries.Columns.size(); ++column) {
       const std::string& key = entries.Columns[column].Key;
       if (key == "type_name") continue;
-      values[key].push_back(Hex(row.Cells[column].number));
+      values[key].push_back(testing::ReadobjHex(row.Cells[column].number));
     }
     for (const ReportSection& detail : row.Details) {
       if (detail.Key != "codeview") continue;

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "image/reader.h"
 #include "real_files/llvm_readobj.h"
@@ -16,12 +15,6 @@ namespace zentara {
 namespace {
 
 using testing::PeBuilder;
-
-std::string Hex(std::uint64_t value) {
-  std::ostringstream text;
-  text << "0x" << std::hex << std::uppercase << value;
-  return text.str();
-}
 
 TEST(RealFiles, DelayImportsAgreeWithLlvmReadobj) {
   for (const bool pe32Plus : {false, true}) {
@@ -48,9 +41,9 @@ TEST(RealFiles, DelayImportsAgreeWithLlvmReadobj) {
     std::vector<std::string> names, handles, iats, ints, symbols;
     for (const DelayImportModule& module : imports->Modules) {
       names.push_back(module.Name.value_or("-"));
-      handles.push_back(Hex(module.ModuleHandle));
-      iats.push_back(Hex(module.ImportAddressTable));
-      ints.push_back(Hex(module.ImportNameTable));
+      handles.push_back(testing::ReadobjHex(module.ModuleHandle));
+      iats.push_back(testing::ReadobjHex(module.ImportAddressTable));
+      ints.push_back(testing::ReadobjHex(module.ImportNameTable));
       for (const DelayImportFunction& function : module.Functions) {
         symbols.push_back(function.Ordinal
                               ? "(" + std::to_string(*function.Ordinal) + ")"

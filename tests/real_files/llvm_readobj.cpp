@@ -3,31 +3,44 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <sstream>
 
 namespace zentara::testing {
 
-std::optional<std::string> ToolOutput(std::string_view tool, std::string_view options,
-                                      const std::filesystem::path& file) {
+ToolRun RunTool(std::string_view tool, std::string_view options, const std::filesystem::path& file) {
   std::string quoted = "'";
   for (const char c : file.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   quoted += "'";
   const std::string command =
       std::string(tool) + " " + std::string(options) + " " + quoted + " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string out;
+  if (!pipe) return {};
+  ToolRun run;
   char buffer[65536];
   while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) {
-    out.append(buffer, count);
+    run.Output.append(buffer, count);
   }
   const int status = ::pclose(pipe);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
+  run.Succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+std::optional<std::string> ToolOutput(std::string_view tool, std::string_view options,
+                                      const std::filesystem::path& file) {
+  ToolRun run = RunTool(tool, options, file);
+  if (!run.Succeeded) return std::nullopt;
+  return std::move(run.Output);
 }
 
 std::optional<std::string> LlvmReadobj(const std::filesystem::path& file,
                                        std::string_view options) {
   return ToolOutput("llvm-readobj", options, file);
+}
+
+std::string ReadobjHex(std::uint64_t value) {
+  std::ostringstream text;
+  text << "0x" << std::hex << std::uppercase << value;
+  return text.str();
 }
 
 std::vector<std::string> ReadobjValues(std::string_view output, std::string_view key) {
@@ -51,6 +64,14 @@ std::vector<std::string> ReadobjValues(std::string_view output, std::string_view
     values.emplace_back(value);
   }
   return values;
+}
+
+std::string ReadobjFlags(std::string_view output, std::string_view key) {
+  const std::string opening = std::string(key) + " [ (";
+  const std::size_t at = output.find(opening);
+  if (at == std::string_view::npos) return "missing";
+  const std::size_t start = at + opening.size();
+  return std::string(output.substr(start, output.find(')', start) - start));
 }
 
 std::string InParentheses(const std::string& value) {

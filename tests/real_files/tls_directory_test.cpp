@@ -20,23 +20,8 @@ using testing::RealFileGroup;
 
 constexpr std::size_t kTlsDirectoryIndex = 9;
 
-std::string Hex(std::uint64_t value) {
-  std::ostringstream text;
-  text << "0x" << std::hex << std::uppercase << value;
-  return text.str();
-}
-
 std::vector<std::string> Expected(const std::optional<std::uint64_t>& value) {
-  return value ? std::vector{Hex(*value)} : std::vector<std::string>{};
-}
-
-// The flags line, "Characteristics [ (0x300000)", which has no colon.
-std::string ReadobjCharacteristics(const std::string& output) {
-  constexpr std::string_view kOpening = "Characteristics [ (";
-  const std::size_t at = output.find(kOpening);
-  if (at == std::string::npos) return "missing";
-  const std::size_t start = at + kOpening.size();
-  return output.substr(start, output.find(')', start) - start);
+  return value ? std::vector{testing::ReadobjHex(*value)} : std::vector<std::string>{};
 }
 
 const char* ObjdumpFor(const LoadedImage& image) {
@@ -95,8 +80,8 @@ void ExpectCallbacksAsObjdumpShowsThem(const std::filesystem::path& path, const 
   const std::uint64_t width = image.IsPe32Plus ? 8 : 4;
   const std::uint64_t start = *tls.AddressOfCallBacks;
   const auto dump = Objdump(image, path,
-                            "-s --start-address=" + Hex(start) + " --stop-address=" +
-                                Hex(start + width * (tls.Callbacks.size() + 1)));
+                            "-s --start-address=" + testing::ReadobjHex(start) + " --stop-address=" +
+                                testing::ReadobjHex(start + width * (tls.Callbacks.size() + 1)));
   const auto headers = Objdump(image, path, "-h");
   if (!dump || !headers) {
     std::printf("MinGW's objdump is not installed; callbacks of %s not checked\n",
@@ -158,7 +143,8 @@ TEST(RealFiles, TlsDirectoriesAgreeWithLlvmReadobjAndObjdump) {
       for (const auto& [key, value] : fields) {
         EXPECT_EQ(testing::ReadobjValues(*output, key), Expected(value)) << key;
       }
-      EXPECT_EQ(ReadobjCharacteristics(*output), Hex(*tls->Characteristics));
+      EXPECT_EQ(testing::ReadobjFlags(*output, "Characteristics"),
+                testing::ReadobjHex(*tls->Characteristics));
       if (*tls->AddressOfCallBacks == 0) continue;
       callbacks += tls->Callbacks.size();
       ExpectCallbacksAsObjdumpShowsThem(path, image, *tls);

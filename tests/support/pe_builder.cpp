@@ -673,6 +673,78 @@ PeBuilder& PeBuilder::BaseRelocations(std::uint32_t rva,
   return *this;
 }
 
+PeBuilder& PeBuilder::BoundImports(std::uint32_t rva,
+                                   const std::vector<BoundImportContent>& modules) {
+  // IMAGE_BOUND_IMPORT_DESCRIPTOR (TimeDateStamp, OffsetModuleName, NumberOfModuleForwarderRefs)
+  // and IMAGE_BOUND_FORWARDER_REF (TimeDateStamp, OffsetModuleName, Reserved): eight bytes each.
+  std::size_t entries = 1;
+  for (const BoundImportContent& module : modules) entries += 1 + module.Forwarders.size();
+  std::vector<std::uint8_t> bytes(8 * entries, 0);
+  std::size_t at = 0;
+  const auto entry = [&](std::uint32_t stamp, const std::string& name, std::size_t word) {
+    Store(bytes, at, 4, stamp);
+    Store(bytes, at + 4, 2, bytes.size());
+    Store(bytes, at + 6, 2, word);
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.push_back(0);
+    at += 8;
+  };
+  for (const BoundImportContent& module : modules) {
+    entry(module.TimeDateStamp, module.Name, module.Forwarders.size());
+    for (const auto& [name, stamp] : module.Forwarders) entry(stamp, name, 0);
+  }
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  SetBytesAtRva(rva, std::move(bytes));
+  return Directory(11, rva, size);
+}
+
+PeBuilder& PeBuilder::X64FunctionTable(std::uint32_t rva,
+                                       const std::vector<RuntimeFunctionContent>& functions) {
+  std::vector<std::uint8_t> bytes(12 * functions.size(), 0);
+  for (std::size_t i = 0; i < functions.size(); ++i) {
+    Store(bytes, 12 * i, 4, functions[i].BeginAddress);
+    Store(bytes, 12 * i + 4, 4, functions[i].EndAddress);
+    Store(bytes, 12 * i + 8, 4, functions[i].UnwindInfoAddress);
+  }
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  SetBytesAtRva(rva, std::move(bytes));
+  return Directory(3, rva, size);
+}
+
+PeBuilder& PeBuilder::Arm64FunctionTable(std::uint32_t rva,
+                                         const std::vector<Arm64FunctionContent>& functions) {
+  std::vector<std::uint8_t> bytes(8 * functions.size(), 0);
+  for (std::size_t i = 0; i < functions.size(); ++i) {
+    Store(bytes, 8 * i, 4, functions[i].BeginAddress);
+    Store(bytes, 8 * i + 4, 4, functions[i].UnwindData);
+  }
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  SetBytesAtRva(rva, std::move(bytes));
+  return Directory(3, rva, size);
+}
+
+PeBuilder& PeBuilder::X64UnwindInfo(std::uint32_t rva, const UnwindInfoContent& info) {
+  // UNWIND_INFO: Version | Flags << 3, SizeOfProlog, CountOfCodes, FrameRegister | FrameOffset
+  // << 4, the slots padded to an even count, then ExceptionHandler or a RUNTIME_FUNCTION.
+  const std::size_t tail = 4 + (info.Slots.size() + 1) / 2 * 4;
+  std::vector<std::uint8_t> bytes(tail, 0);
+  Store(bytes, 0, 1, info.Version | info.Flags << 3);
+  Store(bytes, 1, 1, info.SizeOfProlog);
+  Store(bytes, 2, 1, info.CountOfCodes.value_or(static_cast<std::uint8_t>(info.Slots.size())));
+  Store(bytes, 3, 1, info.FrameRegister | info.FrameOffset << 4);
+  for (std::size_t i = 0; i < info.Slots.size(); ++i) Store(bytes, 4 + 2 * i, 2, info.Slots[i]);
+  if ((info.Flags & 0x3) != 0) {
+    bytes.resize(tail + 4);
+    Store(bytes, tail, 4, info.Handler);
+  } else if ((info.Flags & 0x4) != 0) {
+    bytes.resize(tail + 12);
+    Store(bytes, tail, 4, info.Chained.BeginAddress);
+    Store(bytes, tail + 4, 4, info.Chained.EndAddress);
+    Store(bytes, tail + 8, 4, info.Chained.UnwindInfoAddress);
+  }
+  return SetBytesAtRva(rva, std::move(bytes));
+}
+
 PeBuilder& PeBuilder::FileSize(std::uint64_t size) {
   fileSize_ = size;
   return *this;

@@ -177,6 +177,47 @@ struct RelocationBlockContent {
   std::optional<std::uint32_t> SizeField{};
 };
 
+// An x64 RUNTIME_FUNCTION, as the function table and a chained unwind info hold it.
+struct RuntimeFunctionContent {
+  std::uint32_t BeginAddress = 0;
+  std::uint32_t EndAddress = 0;
+  std::uint32_t UnwindInfoAddress = 0;
+};
+
+// An x64 UNWIND_INFO: the header, the code slots as stored, then the handler's RVA when Flags has
+// EHANDLER or UHANDLER, else the chained entry when Flags has CHAININFO. CountOfCodes is the
+// number of slots unless set; the slots are written whatever it says.
+struct UnwindInfoContent {
+  std::uint8_t Version = 1;
+  std::uint8_t Flags = 0;
+  std::uint8_t SizeOfProlog = 0;
+  std::uint8_t FrameRegister = 0;
+  std::uint8_t FrameOffset = 0;
+  std::vector<std::uint16_t> Slots{};
+  std::optional<std::uint8_t> CountOfCodes{};
+  std::uint32_t Handler = 0;
+  RuntimeFunctionContent Chained{};
+};
+
+// One slot of an unwind code: where in the prologue, the operation and its info.
+constexpr std::uint16_t UnwindCodeSlot(std::uint8_t prologueOffset, std::uint8_t operation,
+                                       std::uint8_t info) {
+  return static_cast<std::uint16_t>(prologueOffset | operation << 8 | info << 12);
+}
+
+// An IMAGE_ARM64_RUNTIME_FUNCTION_ENTRY: the function's start and its unwind data word.
+struct Arm64FunctionContent {
+  std::uint32_t BeginAddress = 0;
+  std::uint32_t UnwindData = 0;
+};
+
+// A bound import descriptor and the forwarder references after it: DLL names and time stamps.
+struct BoundImportContent {
+  std::string Name;
+  std::uint32_t TimeDateStamp = 0;
+  std::vector<std::pair<std::string, std::uint32_t>> Forwarders{};
+};
+
 // A block of a version resource: wLength, wValueLength, wType, the key, the value and the
 // children, each part aligned to 4 bytes. A text value is UTF-16 with its NUL, counted in
 // characters.
@@ -269,6 +310,18 @@ class PeBuilder {
                           bool vaForm = false, DelayImportLayout* layout = nullptr);
   // Writes the blocks one after the other at `rva` and points data-directory entry 5 at them.
   PeBuilder& BaseRelocations(std::uint32_t rva, const std::vector<RelocationBlockContent>& blocks);
+  // Lays out bound import descriptors at `rva` (each followed by its forwarder references, the
+  // zero descriptor, then the names, each offset from the first descriptor) and points
+  // data-directory entry 11 at them. An RVA that no section holds is written at the same file
+  // offset, in the headers.
+  PeBuilder& BoundImports(std::uint32_t rva, const std::vector<BoundImportContent>& modules);
+  // Writes a function table at `rva` and points data-directory entry 3 at it.
+  PeBuilder& X64FunctionTable(std::uint32_t rva,
+                              const std::vector<RuntimeFunctionContent>& functions);
+  PeBuilder& Arm64FunctionTable(std::uint32_t rva,
+                                const std::vector<Arm64FunctionContent>& functions);
+  // Writes an unwind info at `rva`.
+  PeBuilder& X64UnwindInfo(std::uint32_t rva, const UnwindInfoContent& info);
   // The file offset of an RVA through the first section added that holds it; the RVA itself
   // when none does.
   std::uint64_t FileOffsetOf(std::uint32_t rva) const;
