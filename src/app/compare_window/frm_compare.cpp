@@ -164,7 +164,7 @@ void TFrmCompare::ButShowPageClick() {
   const Difference* difference = Current();
   if (!difference) return;
   if (!pointOut_(difference->Path, comparison_.DescriptionA)) {
-    status_->setText(QStringLiteral("No page of the open file shows ") +
+    status_->setText(QStringLiteral("No box or list row of the open file shows ") +
                      Text(Latin1ToUtf8(PathText(difference->Path))) + QStringLiteral("."));
   }
 }

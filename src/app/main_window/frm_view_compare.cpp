@@ -116,13 +116,17 @@ bool TFrmView::PointOutDifference(const std::vector<DifferenceStep>& path,
     const auto onPage = [&](const FieldDefinition& row) {
       return std::find(header.Pages.begin(), header.Pages.end(), row.Page) != header.Pages.end();
     };
-    // A value with no box of its own (e_lfanew, the machine's name) shows its page.
-    auto row = HeaderFieldRow([&](const FieldDefinition& field) {
+    const auto row = HeaderFieldRow([&](const FieldDefinition& field) {
       return onPage(field) && second && second->Key == DumpName(field);
     });
-    if (!row) row = HeaderFieldRow(onPage);
-    PointOutField(*fields_.Widget(*row));
-    return true;
+    if (row) {
+      PointOutField(*fields_.Widget(*row));
+      return true;
+    }
+    // A value with no box of its own (e_lfanew, the machine's name) shows what holds the page's
+    // first box, selecting none.
+    if (const auto first = HeaderFieldRow(onPage)) PointOutField(*fields_.Widget(*first)->parentWidget());
+    return false;
   }
   if (report == "data_directories" && second) {
     const auto names = DataDirectoryNames();
