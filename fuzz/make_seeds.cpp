@@ -109,6 +109,11 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
                                       vaForm)
                         .Build());
   }
+  // Bound imports in the headers, one with forwarder references.
+  files.push_back(PeBuilder::Pe32()
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .BoundImports(0x300, {{"KERNEL32.dll", 1, {{"NTDLL.DLL", 2}}}, {"USER32.dll", 3}})
+                      .Build());
   // Function tables: x64 with codes, a handler and a chain that turns back on itself; ARM64
   // with packed data and an .xdata record.
   using zentara::testing::UnwindCodeSlot;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "directories/base_relocations.h"
+#include "directories/bound_imports.h"
 #include "directories/certificates/certificate_report.h"
 #include "directories/debug_directory.h"
 #include "directories/delay_imports.h"
@@ -24,6 +25,7 @@ std::span<const ImageReport> ImageReports() {
       ImageReport{"load_config", "Load Configuration", DescribeLoadConfig},
       ImageReport{"base_relocations", "Base Relocations", DescribeBaseRelocations},
       ImageReport{"delay_imports", "Delay Imports", DescribeDelayImports},
+      ImageReport{"bound_imports", "Bound Imports", DescribeBoundImports},
       ImageReport{"exceptions", "Exception Directory", DescribeExceptions},
       ImageReport{"certificates", "Certificates", DescribeCertificates},
       ImageReport{"rich_header", "Rich Header", DescribeRichHeader},
