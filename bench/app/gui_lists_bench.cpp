@@ -7,6 +7,7 @@
 
 #include "app/gui_fixture.h"
 #include "directory_dlls.h"
+#include "support/hostile_imports.h"
 
 namespace zentara {
 namespace {
@@ -43,6 +44,33 @@ void ShowExportPage(benchmark::State& state) {
   }
 }
 BENCHMARK(ShowExportPage)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// From showing the Import page to its module list painted, on the 64 MiB file whose import
+// directory names 3,355,441 modules without functions (goal: under 100 ms, whatever the count).
+void ShowImportPageOfAModuleFlood(benchmark::State& state) {
+  constexpr std::uint32_t kModules = 3355441;
+  GuiFixture gui;
+  const QString path = gui.WriteFile(testing::ImportModuleFlood(kModules), "flood.dll");
+  auto* list = gui.View->findChild<QTreeView*>(QStringLiteral("ListViewImp1"));
+  QTabBar* strip = gui.PageControl("PageControlOption").tabBar();
+  for (auto _ : state) {
+    state.PauseTiming();
+    gui.Open(path);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(2).center());
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+
+    ShowPage(gui, "PageControlDirectory", "TabImport");
+    list->viewport()->repaint();
+
+    state.PauseTiming();
+    if (list->model()->rowCount() == 0) state.SkipWithError("the list is empty");
+    gui.Trigger("MnuCloseFile");
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(ShowImportPageOfAModuleFlood)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace zentara

@@ -174,18 +174,6 @@ std::string ModuleName(const LoadedImage& image, WindowedReader& file,
   return ReadString(file, nameOffset, kModuleNameLimit);
 }
 
-std::vector<ImportModuleRow> ModulesOf(const LoadedImage& image, WindowedReader& file) {
-  std::vector<ImportModuleRow> modules;
-  if (image.ImportUnavailable) return modules;
-  // Every descriptor is read from a later offset, so the walk ends with the file at the latest.
-  for (std::uint64_t k = 0;; ++k) {
-    const auto descriptor = ModuleDescriptor(image, file, k);
-    if (!descriptor) break;
-    modules.push_back({ModuleName(image, file, *descriptor), std::nullopt});
-  }
-  return modules;
-}
-
 // The modules from descriptor `first` on; the walk ends with the file at the latest.
 std::size_t ModulesFrom(const LoadedImage& image, WindowedReader& file, std::size_t first) {
   std::size_t k = first;
@@ -209,17 +197,32 @@ ImportFunctionList FunctionsOf(const LoadedImage& image, WindowedReader& file, s
 
 }  // namespace
 
-std::vector<ImportModuleRow> ListImportModules(const LoadedImage& image, const ByteSource& source) {
-  WindowedReader file(source);
-  return ModulesOf(image, file);
+ImportModuleCatalog::ImportModuleCatalog(const LoadedImage& image, const ByteSource& file)
+    : image_(image), file_(file), complete_(image.ImportUnavailable) {}
+
+std::size_t ImportModuleCatalog::CountFurther(std::size_t most) {
+  const std::size_t before = counted_;
+  // Every descriptor is read from a later offset, so the walk ends with the file at the latest.
+  while (!complete_ && counted_ - before < most) {
+    if (ModuleDescriptor(image_, file_, counted_)) {
+      ++counted_;
+    } else {
+      complete_ = true;
+    }
+  }
+  return counted_ - before;
 }
 
-std::optional<std::vector<ImportModuleRow>> TakeImportModules(LoadedImage& image,
-                                                              const ByteSource& file) {
+ImportModuleRow ImportModuleCatalog::Row(std::size_t k) const {
+  const auto descriptor = ModuleDescriptor(image_, file_, k);
+  return {descriptor ? ModuleName(image_, file_, *descriptor) : std::string(), std::nullopt};
+}
+
+std::optional<ImportModuleCatalog> TakeImportModules(LoadedImage& image, const ByteSource& file) {
   if (image.ImportUnavailable) return std::nullopt;
-  std::vector<ImportModuleRow> modules = ListImportModules(image, file);
+  ImportModuleCatalog catalog(image, file);
   image.ImportUnavailable = true;
-  return modules;
+  return catalog;
 }
 
 ImportFunctionList ListImportFunctions(const LoadedImage& image, const ByteSource& source,
@@ -302,12 +305,12 @@ std::string ImportFunctionCellText(const ImportFunctionRow& row, ImportFunctionC
 }
 
 std::string ImportListingStopText(const ImportListingStop& stop, std::uint64_t fileSize) {
-  std::string text =
-      stop.AtModuleLimit()
-          ? "Listing stopped after " + std::to_string(stop.ModulesListed) +
-                " modules, the most it lists"
-          : "Listing stopped after " + std::to_string(stop.RowsListed) +
-                " function rows, the budget of a file of " + std::to_string(fileSize) + " bytes";
+  std::string text = stop.AtModuleLimit()
+                         ? "Listing stopped after " + std::to_string(stop.ModulesListed) +
+                               " modules, the most it lists"
+                         : "Listing stopped after " + std::to_string(stop.RowsListed) +
+                               " function rows, the budget of a file of " +
+                               std::to_string(fileSize) + " bytes";
   return text + "; " + std::to_string(stop.ModulesLeft) + " more modules not listed";
 }
 

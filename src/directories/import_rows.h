@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/windowed_reader.h"
 #include "image/byte_source.h"
 #include "image/loaded_image.h"
 
@@ -46,15 +47,34 @@ struct ImportFunctionList {
   ImportSource Source = ImportSource::None;
 };
 
-// The module rows, walking the import descriptors in the file until the first that ends the
-// table. Empty when ImportUnavailable is set.
-std::vector<ImportModuleRow> ListImportModules(const LoadedImage& image, const ByteSource& file);
+// The modules as the import page lists them, read on demand: the descriptors are walked a
+// stretch at a time, as far as the list has been scrolled, and a module's name is read when its
+// row is drawn. A descriptor costs a file only 20 bytes, so a hostile one names millions of
+// modules; the page then holds no more than the rows in sight. The walk ends at the first
+// descriptor that ends the table, and with the file at the latest.
+class ImportModuleCatalog {
+ public:
+  ImportModuleCatalog(const LoadedImage& image, const ByteSource& file);
 
-// The module rows as the import page builds them, at most once per opened file: nothing when
-// ImportUnavailable is set (no usable directory, or the list is built already); otherwise the
-// rows, after which ImportUnavailable is set.
-std::optional<std::vector<ImportModuleRow>> TakeImportModules(LoadedImage& image,
-                                                              const ByteSource& file);
+  // Walks on for at most `most` more descriptors; returns how many modules it found.
+  std::size_t CountFurther(std::size_t most);
+  std::size_t Counted() const { return counted_; }
+  bool Complete() const { return complete_; }
+  // The row of module k (k < Counted()), its name read anew and its "Count" cell empty.
+  ImportModuleRow Row(std::size_t k) const;
+
+ private:
+  const LoadedImage& image_;
+  // Kept between rows: the rows in sight read their descriptors and names from a few windows.
+  mutable WindowedReader file_;
+  std::size_t counted_ = 0;
+  bool complete_ = false;
+};
+
+// The import page's catalog, at most once per opened file: nothing when ImportUnavailable is set
+// (no usable directory, or the page has its catalog already); otherwise the catalog, after which
+// ImportUnavailable is set.
+std::optional<ImportModuleCatalog> TakeImportModules(LoadedImage& image, const ByteSource& file);
 
 // The functions of module `descriptor`, read anew from the file: from its import lookup table
 // when that can be used, otherwise from its import address table.

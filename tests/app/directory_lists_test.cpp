@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "app/gui_fixture.h"
+#include "app/main_window/import_list_models.h"
+#include "image/reader.h"
+#include "support/hostile_imports.h"
 #include "support/pe_builder.h"
 
 namespace zentara::testing {
@@ -124,10 +127,9 @@ struct ImportFixture {
 // Changes the file under the lists, which read it afresh. Through the window's own handle: on
 // Windows the open shares the file with no other program.
 void Overwrite(const GuiFixture& gui, std::uint64_t offset, std::uint32_t value) {
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value),
-                                 static_cast<std::uint8_t>(value >> 8),
-                                 static_cast<std::uint8_t>(value >> 16),
-                                 static_cast<std::uint8_t>(value >> 24)};
+  const std::uint8_t bytes[4] = {
+      static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
   QVERIFY(gui.FileStream()->WriteAt(offset, bytes));
 }
 
@@ -385,6 +387,48 @@ class DirectoryListsTest : public QObject {
     ClickModule(gui, 2);
     gui.Trigger("MnuCloseFile");
     QCOMPARE(Model(gui, "ListViewImp1").rowCount(), 0);
+  }
+
+  // Modules that name no function cost a file 20 bytes each: the page lists a stretch of them at
+  // first and the rest as the list is scrolled to its end, every one of them in order.
+  void AFloodOfModulesIsListedAsTheListIsScrolled() {
+    constexpr int kModules = 70000;
+    GuiFixture gui;
+    gui.OpenBytes(ImportModuleFlood(kModules));
+    QAbstractItemModel& modules = Model(gui, "ListViewImp1");
+    ShowImportPage(gui);
+    QVERIFY(modules.rowCount() > 0);
+    QVERIFY(modules.rowCount() < kModules);
+    for (int stretch = 0; stretch < kModules && modules.rowCount() < kModules; ++stretch) {
+      const int before = modules.rowCount();
+      List(gui, "ListViewImp1").scrollToBottom();
+      QCoreApplication::processEvents();
+      QVERIFY2(modules.rowCount() > before, "scrolling to the end listed no further modules");
+    }
+    QCOMPARE(modules.rowCount(), kModules);
+    QVERIFY(!modules.canFetchMore({}));
+    QCOMPARE(Cell(gui, "ListViewImp1", kModules - 1, 0), QString(40, QLatin1Char('M')));
+    ClickModule(gui, kModules - 1);
+    QCOMPARE(Model(gui, "ListViewImp2").rowCount(), 0);
+  }
+
+  // The stretches asked for one by one without a list: a list asks for the next stretch from
+  // inside the signals of the last, and the tester itself asks for one from inside a reset,
+  // either of which the tester takes for a change begun inside another. So the tester starts
+  // after the reset.
+  void ModuleStretchesPassTheModelTester() {
+    const MemoryByteSource flood(ImportModuleFlood(10000));
+    LoadedImage image = ReadImage(flood).Image;
+    ImportModuleListModel modules;
+    modules.Reset(TakeImportModules(image, flood));
+    QAbstractItemModelTester tester(&modules,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    while (modules.canFetchMore({})) modules.fetchMore({});
+    QCOMPARE(modules.rowCount(), 10000);
+    modules.NoteListing(9999, ImportFunctionList{{}, ImportSource::Iat});
+    QCOMPARE(modules.index(9999, 1).data().toString(), QStringLiteral("0000"));
+    modules.Clear();
+    QCOMPARE(modules.rowCount(), 0);
   }
 };
 

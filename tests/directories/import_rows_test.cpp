@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "image/reader.h"
 #include "support/opened_image.h"
@@ -35,10 +36,16 @@ ImportFunctionContent ByName(std::uint16_t hint, std::string name) {
 }
 ImportFunctionContent ByOrdinal(std::uint16_t ordinal) { return {ordinal, 0, {}}; }
 
-std::vector<std::string> ModuleNames(const std::vector<ImportModuleRow>& modules) {
+// Every module's name, as the import page lists them once scrolled to the end.
+std::vector<std::string> ModuleNames(ImportModuleCatalog catalog) {
+  catalog.CountFurther(std::numeric_limits<std::size_t>::max());
   std::vector<std::string> names;
-  for (const ImportModuleRow& module : modules) names.push_back(module.Name);
+  for (std::size_t k = 0; k < catalog.Counted(); ++k) names.push_back(catalog.Row(k).Name);
   return names;
+}
+
+std::vector<std::string> ModuleNames(const Opened& opened) {
+  return ModuleNames(ImportModuleCatalog(opened.Image, opened.File));
 }
 
 // Each function row as its two cells, "caption|index".
@@ -78,7 +85,7 @@ TEST_P(ImportRows, ModulesAndTheirFunctionsFromTheLookupTable) {
   const auto modules = TakeImportModules(opened.Image, opened.File);
   ASSERT_TRUE(modules);
   EXPECT_EQ(ModuleNames(*modules), (std::vector<std::string>{"KERNEL32.dll", "WS2_32.dll"}));
-  EXPECT_EQ(ImportModuleCellText((*modules)[0], ImportModuleColumn::Count), "");
+  EXPECT_EQ(ImportModuleCellText(modules->Row(0), ImportModuleColumn::Count), "");
   EXPECT_TRUE(opened.Image.ImportUnavailable);
   EXPECT_FALSE(TakeImportModules(opened.Image, opened.File));
 
@@ -203,22 +210,19 @@ TEST_P(ImportRows, ModuleWalkEnds) {
   pe.SetU32AtRva(layout.Modules[0].Descriptor, 0);       // OriginalFirstThunk 0 goes on
   pe.SetU32AtRva(layout.Modules[2].Descriptor + 12, 0);  // Name 0 ends the walk
   Opened opened(pe);
-  EXPECT_EQ(ModuleNames(ListImportModules(opened.Image, opened.File)),
-            (std::vector<std::string>{"A.dll", "B.dll"}));
+  EXPECT_EQ(ModuleNames(opened), (std::vector<std::string>{"A.dll", "B.dll"}));
 
   PeBuilder noAddressTable = pe;
   noAddressTable.SetU32AtRva(layout.Modules[2].Descriptor + 12, layout.Modules[2].Name);
   noAddressTable.SetU32AtRva(layout.Modules[1].Descriptor + 16, 0);  // FirstThunk 0 ends it
   Opened second(noAddressTable);
-  EXPECT_EQ(ModuleNames(ListImportModules(second.Image, second.File)),
-            (std::vector<std::string>{"A.dll"}));
+  EXPECT_EQ(ModuleNames(second), (std::vector<std::string>{"A.dll"}));
 }
 
 TEST_P(ImportRows, ModuleNamesAreCutAt63Characters) {
   const std::string longName(70, 'm');
   Opened opened(Pe().Imports(kDirectoryRva, {{longName, {ByOrdinal(1)}}}));
-  EXPECT_EQ(ModuleNames(ListImportModules(opened.Image, opened.File)),
-            (std::vector<std::string>{longName.substr(0, 63)}));
+  EXPECT_EQ(ModuleNames(opened), (std::vector<std::string>{longName.substr(0, 63)}));
 }
 
 TEST_P(ImportRows, FunctionNamesAreCutAt127Characters) {
@@ -260,7 +264,8 @@ TEST_P(ImportRows, CountKeepsTheFirstListing) {
       kDirectoryRva,
       {{"A.dll", {ByName(1, "One")}}, {"B.dll", {ByName(2, "Two"), ByName(3, "Three")}}}, &layout);
   Opened opened(pe);
-  std::vector<ImportModuleRow> modules = *TakeImportModules(opened.Image, opened.File);
+  const auto catalog = TakeImportModules(opened.Image, opened.File);
+  std::vector<ImportModuleRow> modules = {catalog->Row(0), catalog->Row(1)};
   for (const std::size_t k : {1, 0, 1}) {
     const ImportFunctionList list = ListImportFunctions(opened.Image, opened.File, k);
     NoteListing(modules[k], list);
@@ -292,8 +297,7 @@ TEST_P(ImportRows, RawDataAboveTheAddressMaps) {
   pe.SectionAlignment(0x200).FileAlignment(0x200);
   pe.AddSection({".idata", 0x1000, 0x400, 0x1000, 0x800});
   Opened opened(pe.Imports(0x400, {{"A.dll", {ByName(1, "One")}}}));
-  EXPECT_EQ(ModuleNames(ListImportModules(opened.Image, opened.File)),
-            (std::vector<std::string>{"A.dll"}));
+  EXPECT_EQ(ModuleNames(opened), (std::vector<std::string>{"A.dll"}));
   const ImportFunctionList list = ListImportFunctions(opened.Image, opened.File, 0);
   EXPECT_EQ(Cells(list), (std::vector<std::string>{"One|0001"}));
   EXPECT_STREQ(Status(list), kIlt);
@@ -303,7 +307,7 @@ TEST_P(ImportRows, NothingToBuildWithoutDirectory) {
   Opened opened(Pe());
   EXPECT_TRUE(opened.Image.ImportUnavailable);
   EXPECT_FALSE(TakeImportModules(opened.Image, opened.File));
-  EXPECT_TRUE(ListImportModules(opened.Image, opened.File).empty());
+  EXPECT_TRUE(ModuleNames(opened).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pe32AndPe32Plus, ImportRows, ::testing::Bool(),
@@ -342,8 +346,7 @@ TEST(ImportRowsCutByEndOfFile, ShowWhatCouldBeRead) {
            {hintName + 1, "", "|0041"}}) {
     pe.FileSize(pe.FileOffsetOf(end));
     Opened opened(pe);
-    EXPECT_EQ(ModuleNames(ListImportModules(opened.Image, opened.File)),
-              (std::vector<std::string>{module}));
+    EXPECT_EQ(ModuleNames(opened), (std::vector<std::string>{module}));
     EXPECT_EQ(Cells(ListImportFunctions(opened.Image, opened.File, 0)),
               (std::vector<std::string>{cells}));
   }
@@ -372,9 +375,9 @@ TEST(HostileImports, DescriptorsRunningToTheEndOfTheFile) {
   pe.SetBytesAtRva(0x2000, std::vector<std::uint8_t>(0x3000, 0x41));
   pe.FileSize(0x1400 + 0x3000);
   Opened opened(pe);
-  const auto modules = ListImportModules(opened.Image, opened.File);
-  EXPECT_EQ(modules.size(), 0x3000u / 20);
-  EXPECT_EQ(modules[0].Name, "");  // 0x41414141 lies beyond the file
+  const std::vector<std::string> names = ModuleNames(opened);
+  EXPECT_EQ(names.size(), 0x3000u / 20);
+  EXPECT_EQ(names[0], "");  // 0x41414141 lies beyond the file
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ void DirectoryLists::MnuShowExportGridClick() {
 void DirectoryLists::TabImportShow() {
   if (!file_.Image || !file_.Stream) return;
   if (auto modules = TakeImportModules(*file_.Image, *file_.Stream)) {
-    pages_.ImportModules->Reset(std::move(*modules));
+    pages_.ImportModules->Reset(std::move(modules));
   }
 }
 

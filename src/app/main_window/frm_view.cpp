@@ -289,8 +289,9 @@ void TFrmView::MnuCloseFileClick() {
   history_->ForgetSections();
   if (windows_.FrmHex) windows_.FrmHex->ReleaseFile();
   compareWindow_->ReleaseFiles();
-  file_.Stream.reset();
+  // The import list reads its rows from the file as they are drawn: it goes before the file.
   lists_->Clear();
+  file_.Stream.reset();
   if (file_.HasPeHeader && file_.Image && file_.Image->SectionCount != 0) {
     for (SectionPage* page : sectionPages_) delete page;
     sectionPages_.clear();
