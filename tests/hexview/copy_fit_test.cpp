@@ -24,7 +24,10 @@ TEST(CopyFit, ACopyTakesFourBytesACharacterAndIsRefusedBeforeItWouldNotFit) {
       {600 * kMegabyte, 2048 * kMegabyte,
        "The selection is too large to copy: its text would take 2400 MB of memory, and 2048 MB "
        "are available."},
-      {512 * kMegabyte, 2048 * kMegabyte, nullptr},
+      {256 * kMegabyte, 1024 * kMegabyte, nullptr},
+      // Half a gigacharacter fits where memory allows it in a 64-bit program; in a 32-bit one its
+      // 2 GiB is more than one text can hold.
+      {512 * kMegabyte, 4096 * kMegabyte, sizeof(void*) == 4 ? "" : nullptr},
       // More than one text can hold, however much memory there is; and no overflow.
       {std::uint64_t{1} << 62, std::numeric_limits<std::uint64_t>::max(), ""},
       {std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max(), ""},

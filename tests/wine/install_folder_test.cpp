@@ -108,7 +108,9 @@ class InstallFolderTest : public ::testing::Test {
 
 TEST_F(InstallFolderTest, TheVerbsCommandNamesTheProgramsRealFile) {
   Win32SystemInfo system;
-  ASSERT_TRUE(IsNative64BitSystem(system)) << "a 64-bit prefix is x64 Windows";
+  if (!IsNative64BitSystem(system)) {
+    GTEST_SKIP() << "a 32-bit Windows takes the extension way, which the next test checks";
+  }
   WindowsContextMenuRegistration registration({registry_, files_, system, resources_});
   EXPECT_EQ(registration.MnuContextMenuClick().Caption, "Turn Off Context Menu");
 
