@@ -4,13 +4,13 @@
 #include <array>
 #include <string>
 
+#include "image/directory_layout.h"
 #include "image/little_endian.h"
 
 namespace zentara {
 namespace {
 
 constexpr std::size_t kDelayImportDirectoryIndex = 13;
-constexpr std::uint64_t kHintSize = 2;
 
 // The fields of the descriptor in order, with their published names.
 struct DescriptorField {
@@ -99,12 +99,12 @@ void ReadFunctions(const LoadedImage& image, const ByteSource& file, DelayImport
         hintName ? RvaToFileOffset(image.SectionSpans, *hintName) : std::nullopt;
     std::string whyNot = "No section holds a function's hint and name";
     const std::optional<std::string> name =
-        hintAt ? NameAt(image, file, *hintName + kHintSize, whyNot) : std::nullopt;
+        hintAt ? NameAt(image, file, *hintName + kImportHintSize, whyNot) : std::nullopt;
     if (!name) {
       module.Stopped = ReportStop{whyNot, *start + at};
       return;
     }
-    function.Hint = LoadU16(ReadBytes(file, *hintAt, kHintSize), 0);
+    function.Hint = LoadU16(ReadBytes(file, *hintAt, kImportHintSize), 0);
     function.Name = *name;
   }
 }

@@ -23,7 +23,6 @@ constexpr std::uint32_t kLookupTableTail = 4;
 // The smallest lookup entry: a file holds at most one function row per 4 of its bytes, unless
 // its tables overlap, as only hostile files' do.
 constexpr std::uint64_t kSmallestLookupEntry = 4;
-constexpr std::size_t kHintSize = 2;
 // The dump lists at most this many modules. A descriptor costs a file only 20 bytes, and all of
 // them may name one string and one empty table, so a file of 64 MiB names 3.3 million modules
 // that no function row pays for; no real file imports from more than a few hundred.
@@ -134,10 +133,10 @@ Walk WalkTable(const LoadedImage& image, WindowedReader& file, std::uint32_t tab
       walk.End = WalkEnd::Unresolved;
       return walk;
     }
-    std::array<std::uint8_t, kHintSize> hint{};
+    std::array<std::uint8_t, kImportHintSize> hint{};
     file.ReadAt(*offset, hint);
     walk.Rows.push_back({std::nullopt, LoadU16(hint, 0),
-                         ReadString(file, *offset + kHintSize, kFunctionNameLimit)});
+                         ReadString(file, *offset + kImportHintSize, kFunctionNameLimit)});
   }
   walk.End = WalkEnd::EntryLimit;
   return walk;

@@ -25,5 +25,7 @@ inline constexpr std::uint32_t kImportDescriptorSize = 20;
 inline constexpr std::uint32_t kImportOriginalFirstThunkOffset = 0;
 inline constexpr std::uint32_t kImportNameOffset = 12;
 inline constexpr std::uint32_t kImportFirstThunkOffset = 16;
+// IMAGE_IMPORT_BY_NAME, of imports and delay-load imports alike: the hint, then the name.
+inline constexpr std::uint32_t kImportHintSize = 2;
 
 }  // namespace zentara

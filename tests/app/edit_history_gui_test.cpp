@@ -13,6 +13,7 @@
 #include "app/main_window/field_edit.h"
 #include "app/main_window/flag_check_box.h"
 #include "app/message_printing.h"
+#include "app/user_edits.h"
 #include "fields/date_text.h"
 #include "fields/field_text.h"
 #include "fields/save_plan.h"
@@ -24,29 +25,6 @@ namespace zentara::testing {
 namespace {
 
 const UserMessage kComplete = SaveComplete();
-
-// Where the edited fields lie, read from the bytes without the program's reader.
-struct Layout {
-  std::size_t Pe = 0;
-  std::size_t Optional = 0;
-  std::size_t FirstSection = 0;
-
-  explicit Layout(const std::vector<std::uint8_t>& bytes) {
-    const auto u16 = [&](std::size_t at) { return std::size_t{bytes[at]} | bytes[at + 1] << 8; };
-    Pe = u16(0x3C) | u16(0x3E) << 16;
-    Optional = Pe + 24;
-    FirstSection = Optional + u16(Pe + 20);
-  }
-};
-
-// The file's bytes as they are now, read through the window's own handle while it holds the
-// file: on Windows the open shares the file with nobody.
-std::vector<std::uint8_t> ReadBack(const GuiFixture& gui) {
-  const ByteSource& open = *gui.FileStream();
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(open.Size()));
-  bytes.resize(open.ReadAt(0, bytes));
-  return bytes;
-}
 
 // The loader's checksum of a file, computed apart from the program.
 std::uint32_t LoaderChecksum(const std::vector<std::uint8_t>& bytes) {
@@ -71,20 +49,6 @@ QString ShownChecksum(GuiFixture& gui) {
 
 QString ChecksumText(std::uint32_t checksum) {
   return QStringLiteral("CheckSum after Save: ") + QString::fromStdString(HexDigits(checksum, 8));
-}
-
-// Types a value into a box in the base the boxes show.
-void TypeValue(GuiFixture& gui, const char* box, std::uint64_t value, int hexDigits) {
-  gui.Type(box, QString::fromStdString(gui.View->HexMode() ? HexDigits(value, hexDigits)
-                                                           : std::to_string(value)));
-}
-
-// Clicks on a check box's tick mark, its page in front, as a user does.
-void Click(GuiFixture& gui, QCheckBox& box, const char* tab) {
-  gui.PageControl("PageControl1").setCurrentIndex(1);
-  gui.PageControl("PageControl2")
-      .setCurrentWidget(gui.View->findChild<QWidget*>(QString::fromLatin1(tab)));
-  QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, box.height() / 2));
 }
 
 // A row of the pending changes as the window lists it.
@@ -119,41 +83,6 @@ std::vector<ListedChange> ListedChanges(GuiFixture& gui) {
   return listed;
 }
 
-// One edit a user makes, and the bytes it must change, computed apart from the program.
-struct UserEdit {
-  std::function<void(GuiFixture&)> Make;
-  std::function<void(std::vector<std::uint8_t>&, const Layout&)> Patch;
-};
-
-const std::vector<UserEdit>& Edits() {
-  static const std::vector<UserEdit> edits = {
-      // 0: the machine, typed
-      {[](GuiFixture& gui) { TypeValue(gui, "EdMachine", 0x1234, 4); },
-       [](std::vector<std::uint8_t>& bytes, const Layout& at) {
-         bytes[at.Pe + 4] = 0x34;
-         bytes[at.Pe + 5] = 0x12;
-       }},
-      // 1: the linker's major version, typed
-      {[](GuiFixture& gui) { TypeValue(gui, "EdMajorLinker", 0x2C, 2); },
-       [](std::vector<std::uint8_t>& bytes, const Layout& at) { bytes[at.Optional + 2] = 0x2C; }},
-      // 2: the time stamp, typed
-      {[](GuiFixture& gui) { TypeValue(gui, "EdDateStamp", 0x01020304, 8); },
-       [](std::vector<std::uint8_t>& bytes, const Layout& at) {
-         for (std::size_t n = 0; n < 4; ++n)
-           bytes[at.Pe + 8 + n] = static_cast<std::uint8_t>(4 - n);
-       }},
-      // 3: "Section is writeable" of the first section, clicked
-      {[](GuiFixture& gui) { Click(gui, *gui.View->Section(0).Flags[6], "TabSecHd"); },
-       [](std::vector<std::uint8_t>& bytes, const Layout& at) {
-         bytes[at.FirstSection + 39] ^= 0x80;
-       }},
-      // 4: "Large Address Aware", clicked
-      {[](GuiFixture& gui) { Click(gui, gui.CheckBox("CheckBoxLargeAddress"), "TabFileHd"); },
-       [](std::vector<std::uint8_t>& bytes, const Layout& at) { bytes[at.Pe + 22] ^= 0x20; }},
-  };
-  return edits;
-}
-
 constexpr int kUndo = -1;
 constexpr int kRedo = -2;
 constexpr int kConvert = -3;
@@ -180,31 +109,6 @@ const std::vector<SequenceCase>& Sequences() {
       {"redo after convert", {1, 3, kUndo, kUndo, kConvert, kRedo, kRedo}, {1, 3}},
   };
   return cases;
-}
-
-// The files edited: a crafted one always, and a real DLL of each word size where the corpus is.
-std::vector<std::pair<QString, std::vector<std::uint8_t>>> FilesToEdit() {
-  std::vector<std::pair<QString, std::vector<std::uint8_t>>> files = {
-      {"crafted",
-       PeBuilder::Pe32().AddLaidOutSection(".text", 0x1800, 0x1800).EntryPoint(0x1010).Build()}};
-  for (const RealFileGroup group : {RealFileGroup::Wine64, RealFileGroup::Wine32}) {
-    const std::vector<std::filesystem::path> dlls = RealFiles(group);
-    if (dlls.empty()) continue;
-    QFile file(QString::fromStdString(dlls.front().string()));
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    const QByteArray bytes = file.readAll();
-    files.push_back({QString::fromStdString(dlls.front().filename().string()),
-                     std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
-  }
-  return files;
-}
-
-// Opens a copy of the file, answering Yes should the rules ask whether to go on loading.
-void OpenCopy(GuiFixture& gui, const std::vector<std::uint8_t>& bytes) {
-  gui.Dialogs.Answers = {DialogAnswer::Yes};
-  gui.Open(gui.WriteFile(bytes, QStringLiteral("edited.dll")));
-  gui.Dialogs.Answers.clear();
-  gui.Dialogs.Shown.clear();
 }
 
 void Save(GuiFixture& gui) {
@@ -484,13 +388,7 @@ class EditHistoryGuiTest : public QObject {
   // Beside CheckSum stands the checksum of the file as Save will leave it; the action puts it into
   // the box as an edit that can be taken back, and the saved file then carries a checksum that
   // is right.
-  void TheChecksumAfterSaveGoesInOnlyWhenAsked_data() {
-    QTest::addColumn<int>("file");
-    const auto files = FilesToEdit();
-    for (std::size_t f = 0; f < files.size(); ++f) {
-      QTest::newRow(qPrintable(files[f].first)) << static_cast<int>(f);
-    }
-  }
+  void TheChecksumAfterSaveGoesInOnlyWhenAsked_data() { AddFileRows(); }
 
   void TheChecksumAfterSaveGoesInOnlyWhenAsked() {
     QFETCH(int, file);

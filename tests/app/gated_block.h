@@ -48,17 +48,18 @@ class GatedBlock final : public ByteBlock {
   bool open_ = false;
 };
 
-// Opens the gate when it goes out of scope, so that a test that fails before it would have opened
-// it still lets the job end.
+// Opens the gate (of a block or a file) when it goes out of scope, so that a test that fails
+// before it would have opened it still lets the job end.
+template <typename Gate>
 class GateOpener {
  public:
-  explicit GateOpener(GatedBlock& block) : block_(block) {}
-  ~GateOpener() { block_.Open(); }
+  explicit GateOpener(Gate& gate) : gate_(gate) {}
+  ~GateOpener() { gate_.Open(); }
   GateOpener(const GateOpener&) = delete;
   GateOpener& operator=(const GateOpener&) = delete;
 
  private:
-  GatedBlock& block_;
+  Gate& gate_;
 };
 
 }  // namespace zentara::testing

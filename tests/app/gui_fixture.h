@@ -85,6 +85,13 @@ class GuiFixture {
   // change the file through the window's own handle: on Windows the open shares it with nobody.
   ByteSource* FileStream() const { return View->file_.Stream.get(); }
   const LoadedImage* Image() const { return View->file_.Image ? &*View->file_.Image : nullptr; }
+  // Puts a stand-in of the test's making between the window and its open file.
+  void WrapFileStream(
+      const std::function<std::shared_ptr<ByteSource>(std::shared_ptr<ByteSource>)>& wrap) {
+    View->file_.Stream = wrap(std::move(View->file_.Stream));
+  }
+  // The path of a file in the fixture's folder, which the folder may or may not hold.
+  QString FolderPath(const QString& name) const { return folder_.filePath(name); }
   // Types text into a box as the user would, replacing what it held.
   void Type(QLineEdit& box, const QString& text);
   void Type(const char* box, const QString& text) { Type(Edit(box), text); }

@@ -55,6 +55,8 @@ class PagesTest : public QObject {
         {"MnuFile", "&File", "MnuOpen", "Open...", QKeySequence(Qt::Key_F2), true},
         {"MnuFile", "&File", "MnuCloseFile", "Close", QKeySequence(Qt::Key_F3), false},
         {"MnuFile", "&File", "MnuSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), false},
+        {"MnuFile", "&File", "MnuSaveAs", "Save As...",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), false},
         {"MnuFile", "&File", "MnuExit", "Exit", QKeySequence(Qt::Key_F6), true},
         {"MnuFile", "&File", "MnuOpenReadOnly", "Open Read-Only...",
          QKeySequence(Qt::SHIFT | Qt::Key_F2), true},
@@ -85,6 +87,13 @@ class PagesTest : public QObject {
     QCOMPARE(gui.Action("MnuRedo").shortcuts(),
              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                   QKeySequence(Qt::CTRL | Qt::Key_Y)}));
+    // The File menu's own items keep their order, the new ones after Save.
+    QStringList fileItems;
+    for (const QAction* item : gui.View->findChild<QMenu*>(QStringLiteral("MnuFile"))->actions()) {
+      fileItems << item->objectName();
+    }
+    QCOMPARE(fileItems, (QStringList{"MnuOpen", "MnuCloseFile", "MnuSave", "MnuSaveAs",
+                                     "MnuOpenReadOnly", "MnuCompare", "Dash", "MnuExit"}));
     // The Edit menu stands between File and Convert; the others keep their order.
     QStringList titles;
     for (const QAction* menu : gui.View->menuBar()->actions()) titles << menu->text();

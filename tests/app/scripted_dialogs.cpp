@@ -14,12 +14,26 @@ DialogAnswer ScriptedDialogs::ShowMessage(QWidget* owner, const UserMessage& mes
   return answer;
 }
 
-std::optional<QString> ScriptedDialogs::ChooseFileToOpen(QWidget*, const QString& fileName) {
-  OpenDialogFileNames.push_back(fileName);
-  if (FilesToOpen.empty()) return std::nullopt;
-  QString path = FilesToOpen.front();
-  FilesToOpen.pop_front();
+namespace {
+
+// The next scripted answer of a file dialog, noting the name it was shown with.
+std::optional<QString> NextFile(std::deque<QString>& files, std::vector<QString>& shownWith,
+                                const QString& fileName) {
+  shownWith.push_back(fileName);
+  if (files.empty()) return std::nullopt;
+  QString path = files.front();
+  files.pop_front();
   return path;
+}
+
+}  // namespace
+
+std::optional<QString> ScriptedDialogs::ChooseFileToOpen(QWidget*, const QString& fileName) {
+  return NextFile(FilesToOpen, OpenDialogFileNames, fileName);
+}
+
+std::optional<QString> ScriptedDialogs::ChooseFileToSave(QWidget*, const QString& fileName) {
+  return NextFile(FilesToSave, SaveDialogFileNames, fileName);
 }
 
 std::vector<UserMessage> ScriptedDialogs::Messages() const {

@@ -23,9 +23,12 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<DialogAnswer> Answers;
   // What the open dialog returns, in order; nothing left means the user cancels.
   std::deque<QString> FilesToOpen;
+  // What the save dialog returns, in order; nothing left means the user cancels.
+  std::deque<QString> FilesToSave;
 
   std::vector<ShownMessage> Shown;
   std::vector<QString> OpenDialogFileNames;  // the name the dialog was shown with, per showing
+  std::vector<QString> SaveDialogFileNames;
   std::vector<QDialog*> ModalWindows;
 
   // Runs while a message box is shown: the test looks at the window behind it.
@@ -33,6 +36,7 @@ class ScriptedDialogs final : public Dialogs {
 
   DialogAnswer ShowMessage(QWidget* owner, const UserMessage& message) override;
   std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& fileName) override;
+  std::optional<QString> ChooseFileToSave(QWidget* owner, const QString& fileName) override;
   // Runs while a window is shown modally: the test plays the user there.
   std::function<void(QDialog&)> WhileShown;
 

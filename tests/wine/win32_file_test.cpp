@@ -6,23 +6,34 @@
 
 #include <array>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "platform/new_file.h"
 #include "platform/open_file.h"
 
 namespace zentara {
 namespace {
 
+// Writes a file of the content, replacing one that is there.
+bool WriteWholeFile(const std::filesystem::path& path, const std::string& content) {
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool complete =
+      ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+      written == content.size();
+  ::CloseHandle(file);
+  return complete;
+}
+
 class Win32FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = std::filesystem::temp_directory_path() / L"Zentara \u00DC open test.bin";
-    const HANDLE file = ::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ::WriteFile(file, "MZ\x90\x00", 4, &written, nullptr);
-    ::CloseHandle(file);
+    ASSERT_TRUE(WriteWholeFile(path_, std::string("MZ\x90\x00", 4)));
   }
   void TearDown() override {
     ::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -115,6 +126,72 @@ TEST_F(Win32FileTest, BlocksAreMappedViewsThatKeepTheFileWhole) {
 TEST_F(Win32FileTest, MissingFilesAndFoldersAreNotOpened) {
   EXPECT_EQ(OpenFileExclusive(path_.parent_path() / L"no such file.bin"), nullptr);
   EXPECT_EQ(OpenFileReadOnly(path_.parent_path()), nullptr);
+}
+
+// The file's bytes as a string, read as the tools read files.
+std::string Content(const std::filesystem::path& path) {
+  const auto file = OpenFileReadOnly(path);
+  if (!file) return "(cannot be read)";
+  const std::vector<std::uint8_t> bytes = ReadBytes(*file, 0, 64);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::set<std::wstring> Names(const std::filesystem::path& folder) {
+  std::set<std::wstring> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().wstring());
+  }
+  return names;
+}
+
+// A new file appears whole at its path in one move, over a file that stood there or where none
+// did; one let go of early, or refused by a file that another program holds, leaves nothing.
+TEST(Win32NewFile, AppearsWholeInOneMoveOrLeavesNothing) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / L"Zentara \u00DC new files";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path replaced = folder / L"replaced \u00E9.dll";
+  const std::filesystem::path fresh = folder / L"fresh.dll";
+  ASSERT_TRUE(WriteWholeFile(replaced, "old"));
+  const std::string bytes = "new bytes";
+  const std::span<const std::uint8_t> content(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              bytes.size());
+
+  for (const std::filesystem::path& path : {replaced, fresh}) {
+    std::string reason;
+    auto file = CreateNewFile(path, reason);
+    ASSERT_NE(file, nullptr) << reason;
+    EXPECT_EQ(file->Append(content), std::nullopt);
+    EXPECT_EQ(file->Flush(), std::nullopt);
+    EXPECT_EQ(Content(replaced), path == replaced ? "old" : bytes);
+    EXPECT_EQ(file->PutInPlace(), std::nullopt);
+    EXPECT_EQ(Content(path), bytes);
+  }
+  {
+    std::string reason;
+    auto file = CreateNewFile(folder / L"absent.dll", reason);
+    ASSERT_NE(file, nullptr) << reason;
+    EXPECT_EQ(file->Append(content), std::nullopt);
+  }
+  {
+    auto holder = OpenFileExclusive(fresh);
+    ASSERT_NE(holder, nullptr);
+    std::string reason;
+    auto file = CreateNewFile(fresh, reason);
+    ASSERT_NE(file, nullptr) << reason;
+    EXPECT_EQ(file->Append(std::span<const std::uint8_t>(content.data(), 3)), std::nullopt);
+    EXPECT_EQ(file->Flush(), std::nullopt);
+    const std::optional<std::string> refused = file->PutInPlace();
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->empty());
+  }
+  EXPECT_EQ(Content(fresh), bytes);
+  EXPECT_EQ(Names(folder), (std::set<std::wstring>{L"fresh.dll", L"replaced \u00E9.dll"}));
+  std::string reason;
+  EXPECT_EQ(CreateNewFile(folder / L"missing" / L"new.dll", reason), nullptr);
+  EXPECT_FALSE(reason.empty());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

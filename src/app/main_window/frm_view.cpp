@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +26,7 @@
 #include "app/main_window/report_pages/report_page.h"
 #include "app/main_window/section_pages.h"
 #include "app/services/dialogs.h"
+#include "app/services/file_system_path.h"
 #include "app/widgets/app_icon.h"
 #include "app/widgets/field_focus.h"
 #include "app/widgets/show_hook.h"
@@ -48,14 +48,6 @@ constexpr int kPendingOpenDelayMs = 100;
 constexpr std::uint64_t kChecksumAtLoadLimit = std::uint64_t{16} << 20;
 
 }  // namespace
-
-std::filesystem::path TFrmView::FileSystemPath(const QString& path) {
-#ifdef Q_OS_WIN
-  return path.toStdWString();
-#else
-  return QFile::encodeName(path).toStdString();
-#endif
-}
 
 TFrmView::TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), contextMenu_(contextMenu) {
@@ -133,6 +125,7 @@ void TFrmView::ConnectHandlers() {
   handle(actions_.MnuCompare, &TFrmView::MnuCompareClick);
   handle(actions_.MnuCloseFile, &TFrmView::MnuCloseFileClick);
   handle(actions_.MnuSave, &TFrmView::MnuSaveClick);
+  handle(actions_.MnuSaveAs, &TFrmView::MnuSaveAsClick);
   handle(actions_.MnuExit, &TFrmView::MnuExitClick);
   handle(actions_.MnuUndo, &TFrmView::MnuUndoClick);
   handle(actions_.MnuRedo, &TFrmView::MnuRedoClick);
@@ -238,15 +231,23 @@ void TFrmView::LockEveryBox() {
 
 void TFrmView::OpenFileAt(const QString& path, bool readOnly) {
   openDialogFileName_ = path;
+  LoadFile(path,
+           readOnly ? OpenFileReadOnly(FileSystemPath(path)) : OpenFileExclusive(FileSystemPath(path)),
+           readOnly);
+}
+
+void TFrmView::TellCantOpen(const QString& path) {
+  dialogs_.ShowMessage(this, {"Can't open file " + path.toStdString(), kApplicationTitle,
+                              MessageIcon::Error, MessageButtons::Ok});
+}
+
+void TFrmView::LoadFile(const QString& path, std::unique_ptr<ByteSource> file, bool readOnly) {
   // The load writes every box; none of that is an edit.
   const FieldHistory::Pause pause(*history_);
 
   ResetDirectoryBoxes();
-  std::unique_ptr<ByteSource> file =
-      readOnly ? OpenFileReadOnly(FileSystemPath(path)) : OpenFileExclusive(FileSystemPath(path));
   if (!file) {
-    dialogs_.ShowMessage(this, {"Can't open file " + path.toStdString(), kApplicationTitle,
-                                MessageIcon::Error, MessageButtons::Ok});
+    TellCantOpen(path);
     return;
   }
   file_.Stream = std::move(file);
@@ -272,6 +273,8 @@ void TFrmView::OpenFileAt(const QString& path, bool readOnly) {
   actions_.MnuCompare->setEnabled(true);
   actions_.MnuHexView->setEnabled(true);
   actions_.MnuSave->setEnabled(!file_.Image->PeHeaderOverlapsMz && !readOnly);
+  // Writes a new file, so a file opened read-only may be saved as another.
+  actions_.MnuSaveAs->setEnabled(!file_.Image->PeHeaderOverlapsMz);
   actions_.MnuChanges->setEnabled(actions_.MnuSave->isEnabled());
   const auto& checkSumBox =
       static_cast<const QLineEdit&>(*fields_.Widget(FieldWidgets::IndexOf("EdCheckSum")));
@@ -284,7 +287,10 @@ void TFrmView::OpenFileAt(const QString& path, bool readOnly) {
 }
 
 void TFrmView::MnuCloseFileClick() {
-  if (!EditsMayGo()) return;
+  if (EditsMayGo()) ReleaseFile();
+}
+
+void TFrmView::ReleaseFile() {
   const FieldHistory::Pause pause(*history_);
   history_->ForgetSections();
   if (windows_.FrmHex) windows_.FrmHex->ReleaseFile();
@@ -306,6 +312,7 @@ void TFrmView::MnuCloseFileClick() {
   actions_.MnuHexView->setChecked(false);
   actions_.MnuHexView->setEnabled(false);
   actions_.MnuSave->setEnabled(false);
+  actions_.MnuSaveAs->setEnabled(false);
   actions_.MnuChanges->setEnabled(false);
   actions_.MnuPutCheckSum->setEnabled(false);
   actions_.MnuOpen->setEnabled(true);

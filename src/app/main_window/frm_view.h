@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <QString>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,6 +86,9 @@ class TFrmView final : public QMainWindow {
   // which ButViewClick and ButDumpClick open.
   void MnuHexViewClick();
   void MnuSaveClick();
+  // File > Save As: the file with the pending edits, written to a new path that the window then
+  // holds as Open holds a file; the open file stays as it is on disk.
+  void MnuSaveAsClick();
   // Edit > Undo and Redo: the edits of the boxes since the file was loaded or last saved.
   void MnuUndoClick();
   void MnuRedoClick();
@@ -131,8 +133,11 @@ class TFrmView final : public QMainWindow {
 
   // Opens the file at path as Open does once it has the path: a dropped file comes here too.
   void OpenFileAt(const QString& path, bool readOnly = false);
-  // The file a path names: Unicode on Windows, the encoded bytes elsewhere.
-  static std::filesystem::path FileSystemPath(const QString& path);
+  // Shows the file opened at path, or says it cannot be opened when there is none.
+  void LoadFile(const QString& path, std::unique_ptr<ByteSource> file, bool readOnly);
+  void TellCantOpen(const QString& path);
+  // Lets go of the open file and empties the pages, without asking about pending edits.
+  void ReleaseFile();
   // A file opened read-only: no box can be edited and no tick clicked.
   void LockEveryBox();
 

@@ -6,6 +6,7 @@
 #include "app/main_window/frm_view.h"
 #include "app/main_window/report_pages/report_page.h"
 #include "app/services/dialogs.h"
+#include "app/services/file_system_path.h"
 #include "app/services/job_progress.h"
 #include "app/widgets/field_focus.h"
 #include "platform/open_file.h"

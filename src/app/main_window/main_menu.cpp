@@ -19,7 +19,9 @@ std::vector<MenuDescription<MainMenuSlot>> MenuTree() {
        {{"MnuOpen", "Open...", QKeySequence(Qt::Key_F2), true, &A::MnuOpen},
         {"MnuCloseFile", "Close", QKeySequence(Qt::Key_F3), false, &A::MnuCloseFile},
         {"MnuSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), false, &A::MnuSave},
-        // After the items the menu always had, which keep their places.
+        // After the items the menu always had, which keep their order.
+        {"MnuSaveAs", "Save As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), false,
+         &A::MnuSaveAs},
         {"MnuOpenReadOnly", "Open Read-Only...", QKeySequence(Qt::SHIFT | Qt::Key_F2), true,
          &A::MnuOpenReadOnly},
         {"MnuCompare", "Compare With...", {}, false, &A::MnuCompare},

@@ -10,6 +10,7 @@ struct MainMenuActions {
   QAction* MnuOpen = nullptr;
   QAction* MnuCloseFile = nullptr;
   QAction* MnuSave = nullptr;
+  QAction* MnuSaveAs = nullptr;
   QAction* MnuOpenReadOnly = nullptr;
   QAction* MnuCompare = nullptr;
   QAction* MnuExit = nullptr;

@@ -69,6 +69,20 @@ void ReturnKeyboardTo(QWidget* owner) {
   owner->window()->activateWindow();
 }
 
+// Runs a file dialog of the toolkit without leaving traces in the settings, and answers with the
+// path as the system writes it (the dialog answers with forward slashes).
+template <typename Choose>
+std::optional<QString> ChooseFile(QWidget* owner, Choose&& choose) {
+  QString chosen;
+  {
+    const FileDialogTraces traces;
+    chosen = choose();
+  }
+  ReturnKeyboardTo(owner);
+  if (chosen.isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(chosen);
+}
+
 }  // namespace
 
 void UseBoxFrame(QWidget& box) {
@@ -95,15 +109,11 @@ DialogAnswer QtDialogs::ShowMessage(QWidget* owner, const UserMessage& message) 
 }
 
 std::optional<QString> QtDialogs::ChooseFileToOpen(QWidget* owner, const QString& fileName) {
-  QString chosen;
-  {
-    const FileDialogTraces traces;
-    chosen = QFileDialog::getOpenFileName(owner, QString(), fileName);
-  }
-  ReturnKeyboardTo(owner);
-  if (chosen.isEmpty()) return std::nullopt;
-  // The dialog answers with forward slashes; the program shows paths as the system writes them.
-  return QDir::toNativeSeparators(chosen);
+  return ChooseFile(owner, [&] { return QFileDialog::getOpenFileName(owner, QString(), fileName); });
+}
+
+std::optional<QString> QtDialogs::ChooseFileToSave(QWidget* owner, const QString& fileName) {
+  return ChooseFile(owner, [&] { return QFileDialog::getSaveFileName(owner, QString(), fileName); });
 }
 
 void QtDialogs::ShowModal(QDialog& window) {

@@ -22,6 +22,8 @@ class Dialogs {
   virtual DialogAnswer ShowMessage(QWidget* owner, const UserMessage& message) = 0;
   // The file-open dialog with the toolkit's default settings; nothing when cancelled.
   virtual std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& fileName) = 0;
+  // The file-save dialog, which asks before a chosen file is replaced; nothing when cancelled.
+  virtual std::optional<QString> ChooseFileToSave(QWidget* owner, const QString& fileName) = 0;
   // Shows a secondary window modally until it is closed.
   virtual void ShowModal(QDialog& window) = 0;
 
@@ -40,6 +42,7 @@ class QtDialogs final : public Dialogs {
  public:
   DialogAnswer ShowMessage(QWidget* owner, const UserMessage& message) override;
   std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& fileName) override;
+  std::optional<QString> ChooseFileToSave(QWidget* owner, const QString& fileName) override;
   void ShowModal(QDialog& window) override;
 };
 

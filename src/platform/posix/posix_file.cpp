@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/open_file.h"
+#include "platform/posix/file_locks.h"
 #include "platform/posix/posix_mapped_block.h"
 
 namespace zentara {
@@ -96,31 +97,6 @@ void AddOwnerWritePermission(const char* path) {
     ::chmod(path, (status.st_mode & 07777) | S_IWUSR);
   }
 }
-
-// A whole-file write lock on the open file description: a second open of the same file, by us or
-// by any program that locks, is refused while we hold it.
-bool LockExclusively(int descriptor) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  return ::fcntl(descriptor, F_OFD_SETLK, &lock) == 0;
-}
-
-// A shared whole-file read lock: refused while another opener holds the write lock above (the
-// main window), as a sharing open is refused on Windows while the main window has the file. A
-// file system without these locks lets every reader in.
-bool LockShared(int descriptor) {
-  struct flock lock {};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  return ::fcntl(descriptor, F_OFD_SETLK, &lock) == 0 || (errno != EAGAIN && errno != EACCES);
-}
-
-constexpr const char* kLockedReason = "another program holds the file locked";
 
 void Explain(std::string* failureReason, std::string reason) {
   if (failureReason != nullptr) *failureReason = std::move(reason);
