@@ -264,6 +264,27 @@ class EditHistoryGuiTest : public QObject {
     QVERIFY(!gui.Action("MnuRedo").isEnabled());
   }
 
+  // The list's summary counts fields and bytes in words that agree with the number.
+  void TheSummaryCountsInWords() {
+    const std::vector<std::pair<std::vector<int>, QString>> cases = {
+        {{}, QStringLiteral("Save writes nothing: every field holds the bytes in the file.")},
+        {{1}, QStringLiteral("Save writes 1 field, 1 byte, as listed, and no other byte.")},
+        {{0}, QStringLiteral("Save writes 1 field, 2 bytes, as listed, and no other byte.")},
+        {{0, 1}, QStringLiteral("Save writes 2 fields, 3 bytes, as listed, and no other byte.")},
+    };
+    for (const auto& [edits, expected] : cases) {
+      GuiFixture gui;
+      OpenCopy(gui, FilesToEdit().front().second);
+      for (const int edit : edits) Edits()[edit].Make(gui);
+      QString summary;
+      gui.Dialogs.WhileShown = [&](QDialog& window) {
+        summary = window.findChild<QLabel*>(QStringLiteral("LabelChanges"))->text();
+      };
+      gui.Trigger("MnuChanges");
+      QCOMPARE(summary, expected);
+    }
+  }
+
   // An undo puts back the very text the box showed, with its reactions: the ticks, the date.
   void UndoRestoresTheTextAndWhatFollowsIt() {
     GuiFixture gui;

@@ -21,14 +21,19 @@ QString ByteText(const std::vector<std::uint8_t>& bytes) {
   return pairs.join(QLatin1Char(' '));
 }
 
+// A count and its noun, in the singular for one: "1 field", "2 fields".
+QString Counted(std::size_t count, const char* singular, const char* plural) {
+  return QString::number(count) + QLatin1Char(' ') +
+         QString::fromLatin1(count == 1 ? singular : plural);
+}
+
 QString SummaryText(const std::vector<PendingChange>& changes) {
   if (changes.empty())
     return QStringLiteral("Save writes nothing: every field holds the bytes in the file.");
   std::size_t bytes = 0;
   for (const PendingChange& change : changes) bytes += change.Write.Bytes.size();
-  return QStringLiteral("Save writes %1 field(s), %2 byte(s), as listed, and no other byte.")
-      .arg(changes.size())
-      .arg(bytes);
+  return QStringLiteral("Save writes %1, %2, as listed, and no other byte.")
+      .arg(Counted(changes.size(), "field", "fields"), Counted(bytes, "byte", "bytes"));
 }
 
 }  // namespace
