@@ -4,31 +4,27 @@
 #include <gtest/gtest.h>
 
 #include "image/reader.h"
+#include "support/directory_test_image.h"
 #include "support/opened_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
 namespace {
 
+using testing::kRdata;
+using testing::kRdataEnd;
+using testing::kRdataFile;
 using testing::Opened;
 using testing::PeBuilder;
+using testing::RdataOf;
 using testing::RelocationBlockContent;
+using testing::TwoSections;
 
-// .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x3000 bytes of raw data).
-constexpr std::uint32_t kRdata = 0x2000;
-constexpr std::uint64_t kRdataFile = 0x600;
-constexpr std::uint32_t kRdataEnd = 0x5000;
 constexpr std::uint16_t kDir64 = 0xA000;
 constexpr std::uint16_t kHighLow = 0x3000;
 
-PeBuilder TwoSections(bool pe32Plus = true, std::uint32_t rdataSize = 0x3000) {
-  PeBuilder pe = pe32Plus ? PeBuilder::Pe32Plus() : PeBuilder::Pe32();
-  pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rdata", rdataSize, rdataSize);
-  return pe;
-}
-
 TEST(BaseRelocations, BlocksEntriesAndTheSummaryByType) {
-  const Opened opened(TwoSections().BaseRelocations(
+  const Opened opened(TwoSections(true).BaseRelocations(
       kRdata, {{0x1000, {kDir64 | 0x010, kDir64 | 0x020, 0x0000}}, {0x9000, {kDir64 | 0x008}}}));
   const std::optional<BaseRelocations> relocations = ReadBaseRelocations(opened.Image, opened.File);
   ASSERT_TRUE(relocations);
@@ -130,17 +126,17 @@ TEST(BaseRelocations, HighAdjustTakesTheNextSlotAsItsParameter) {
 }
 
 TEST(BaseRelocations, NoneWithoutADirectory) {
-  const Opened none(TwoSections());
+  const Opened none(TwoSections(true));
   EXPECT_FALSE(ReadBaseRelocations(none.Image, none.File));
   const Opened uncounted(
-      TwoSections().BaseRelocations(kRdata, {{0x1000, {kDir64}}}).NumberOfRvaAndSizes(5));
+      TwoSections(true).BaseRelocations(kRdata, {{0x1000, {kDir64}}}).NumberOfRvaAndSizes(5));
   EXPECT_FALSE(DescribeBaseRelocations(uncounted.Image, uncounted.File));
 }
 
 TEST(BaseRelocations, AFaultyBlockEndsTheWalkWithWhatCameBefore) {
   const RelocationBlockContent good{0x1000, {kDir64 | 0x10}};  // ten bytes
   const auto withSecond = [&](RelocationBlockContent second) {
-    return TwoSections().BaseRelocations(kRdata, {good, std::move(second)});
+    return TwoSections(true).BaseRelocations(kRdata, {good, std::move(second)});
   };
   const struct {
     const char* What;
@@ -149,7 +145,7 @@ TEST(BaseRelocations, AFaultyBlockEndsTheWalkWithWhatCameBefore) {
     std::optional<std::string> Stop;
     std::optional<std::uint64_t> At;
   } cases[] = {
-      {"a directory that no section holds", TwoSections().Directory(5, 0x9000, 16), 0,
+      {"a directory that no section holds", TwoSections(true).Directory(5, 0x9000, 16), 0,
        "No section holds the base relocation directory's address", std::nullopt},
       {"a block of size 0", withSecond({0x2000, {}, 0}), 1,
        "A block's size is below 8, the size of its header", kRdataFile + 10},
@@ -160,17 +156,18 @@ TEST(BaseRelocations, AFaultyBlockEndsTheWalkWithWhatCameBefore) {
       {"a block past the directory", withSecond({0x2000, {kDir64}, 0x100}), 1,
        "A block runs past the end of the directory", kRdataFile + 10},
       {"a size that leaves part of a header",
-       TwoSections().BaseRelocations(kRdata, {good}).Directory(5, kRdata, 14), 1,
+       TwoSections(true).BaseRelocations(kRdata, {good}).Directory(5, kRdata, 14), 1,
        "The directory's size leaves part of a block's header", kRdataFile + 10},
       {"a block past its section's raw end",
-       TwoSections().BaseRelocations(kRdataEnd - 12, {{0x1000, {kDir64, kDir64, kDir64, kDir64}}}),
+       TwoSections(true).BaseRelocations(kRdataEnd - 12,
+                                         {{0x1000, {kDir64, kDir64, kDir64, kDir64}}}),
        0, "A block runs past the raw data of its section or the end of the file",
        kRdataFile + 0x3000 - 12},
       {"a header past its section's raw end",
-       TwoSections().BaseRelocations(kRdataEnd - 14, {good, good}), 1,
+       TwoSections(true).BaseRelocations(kRdataEnd - 14, {good, good}), 1,
        "The directory runs past the raw data of its section or the end of the file",
        kRdataFile + 0x3000},
-      {"a size of whole blocks", TwoSections().BaseRelocations(kRdata, {good, good}), 2,
+      {"a size of whole blocks", TwoSections(true).BaseRelocations(kRdata, {good, good}), 2,
        std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -195,7 +192,7 @@ TEST(BaseRelocations, AWalkEndsAtItsLimits) {
   // Empty blocks, eight bytes each, one more than are listed.
   const std::vector<RelocationBlockContent> blocks(kMaxRelocationBlocks + 1, {0x1000, {}});
   const std::uint32_t blocksSize = 8 * (kMaxRelocationBlocks + 1);
-  const Opened manyBlocks(TwoSections(true, blocksSize).BaseRelocations(kRdata, blocks));
+  const Opened manyBlocks(TwoSections(true, RdataOf(blocksSize)).BaseRelocations(kRdata, blocks));
   const std::optional<BaseRelocations> first =
       ReadBaseRelocations(manyBlocks.Image, manyBlocks.File);
   ASSERT_TRUE(first);
@@ -208,8 +205,8 @@ TEST(BaseRelocations, AWalkEndsAtItsLimits) {
   // One block whose entries are one more than are listed.
   const std::vector<std::uint16_t> entries(kMaxRelocationEntries + 1, kDir64);
   const std::uint32_t entriesSize = 8 + 2 * (kMaxRelocationEntries + 1);
-  const Opened manyEntries(
-      TwoSections(true, entriesSize + 0x1000).BaseRelocations(kRdata, {{0x1000, entries}}));
+  const Opened manyEntries(TwoSections(true, RdataOf(entriesSize + 0x1000))
+                               .BaseRelocations(kRdata, {{0x1000, entries}}));
   const std::optional<BaseRelocations> second =
       ReadBaseRelocations(manyEntries.Image, manyEntries.File);
   ASSERT_TRUE(second);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/directory_test_image.h"
 #include "support/opened_image.h"
 #include "support/pe_builder.h"
 
@@ -9,21 +10,17 @@ namespace zentara {
 namespace {
 
 using testing::BoundImportContent;
+using testing::kRdata;
+using testing::kRdataEnd;
+using testing::kRdataFile;
 using testing::Opened;
 using testing::PeBuilder;
+using testing::RdataOf;
+using testing::TwoSections;
 
 // .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x3000 bytes of raw data
 // unless said otherwise); the headers end at 0x400, the section table well before 0x300.
 constexpr std::uint32_t kInHeaders = 0x300;
-constexpr std::uint32_t kRdata = 0x2000;
-constexpr std::uint64_t kRdataFile = 0x600;
-constexpr std::uint32_t kRdataEnd = 0x5000;
-
-PeBuilder TwoSections(std::uint32_t rdataSize = 0x3000) {
-  PeBuilder pe = PeBuilder::Pe32();
-  pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rdata", rdataSize, rdataSize);
-  return pe;
-}
 
 const std::vector<BoundImportContent> kModules = {
     {"KERNEL32.dll", 0x5F000000, {{"NTDLL.DLL", 0x5F000001}, {"KERNELBASE.dll", 0x5F000002}}},
@@ -137,7 +134,7 @@ TEST(BoundImports, AFaultyDirectoryKeepsWhatWasReadBeforeItsStop) {
 
 TEST(BoundImports, AWalkEndsAtItsLimits) {
   const std::vector<BoundImportContent> manyModules(kMaxBoundImportModules + 1, {"A.dll", 1});
-  const Opened modules(TwoSections(0x20000).BoundImports(kRdata, manyModules));
+  const Opened modules(TwoSections(false, RdataOf(0x20000)).BoundImports(kRdata, manyModules));
   const std::optional<BoundImports> first = ReadBoundImports(modules.Image, modules.File);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->Modules.size(), kMaxBoundImportModules);
@@ -150,7 +147,8 @@ TEST(BoundImports, AWalkEndsAtItsLimits) {
   const std::vector<std::pair<std::string, std::uint32_t>> references(65535, {"F.dll", 2});
   const std::vector<BoundImportContent> manyReferences = {
       {"A.dll", 1, references}, {"B.dll", 1, {{"F.dll", 2}, {"F.dll", 3}}}};
-  const Opened forwarders(TwoSections(0x100000).BoundImports(kRdata, manyReferences));
+  const Opened forwarders(
+      TwoSections(false, RdataOf(0x100000)).BoundImports(kRdata, manyReferences));
   const std::optional<BoundImports> second = ReadBoundImports(forwarders.Image, forwarders.File);
   ASSERT_TRUE(second);
   ASSERT_EQ(second->Modules.size(), 2u);

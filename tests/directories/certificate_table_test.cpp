@@ -4,6 +4,7 @@
 
 #include "directories/certificates/authenticode_digest.h"
 #include "image/reader.h"
+#include "support/directory_test_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
@@ -11,13 +12,11 @@ namespace {
 
 using testing::CertificateContent;
 using testing::PeBuilder;
+using testing::SecondSection;
+using testing::TwoSections;
 
 // Headers up to 0x400, .text raw at 0x400..0x600, .data raw at 0x600..0xA00.
-PeBuilder TwoSections(PeBuilder pe = PeBuilder::Pe32()) {
-  pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".data", 0x1000, 0x400);
-  return pe;
-}
-
+const SecondSection kData{".data", 0x1000, 0x400};
 std::vector<std::uint8_t> Filler(std::size_t size) { return std::vector<std::uint8_t>(size, 0x5A); }
 
 struct Entry {
@@ -38,30 +37,36 @@ TEST(CertificateTable, EveryEntryAtItsBoundaryWithAStatedStop) {
     const char* Stop;  // nullptr: none
   } cases[] = {
       {"two entries, the first padded to 8 bytes",
-       TwoSections().CertificateTable(0xA00, twoEntries),
+       TwoSections(false, kData).CertificateTable(0xA00, twoEntries),
        {{21, 0x0200, 2, 0xA00, true}, {24, 0x0100, 1, 0xA18, true}},
        nullptr},
       {"an entry longer than its table",
-       TwoSections().CertificateTable(0xA00, {{Filler(8), 2, 0x0200, 0x100}}),
+       TwoSections(false, kData).CertificateTable(0xA00, {{Filler(8), 2, 0x0200, 0x100}}),
        {{0x100, 0x0200, 2, 0xA00, false}},
        "The entry runs past the end of the certificate table"},
       {"an entry shorter than its header",
-       TwoSections().CertificateTable(0xA00, {{Filler(8), 2, 0x0200, 4}}),
+       TwoSections(false, kData).CertificateTable(0xA00, {{Filler(8), 2, 0x0200, 4}}),
        {{4, 0x0200, 2, 0xA00, false}},
        "The entry's length is shorter than its own 8-byte header"},
       {"a table that the file cuts short",
-       TwoSections().CertificateTable(0xA00, twoEntries, 0x100),
+       TwoSections(false, kData).CertificateTable(0xA00, twoEntries, 0x100),
        {{21, 0x0200, 2, 0xA00, true}, {24, 0x0100, 1, 0xA18, true}},
        "The file ends inside the certificate table"},
       {"an entry that the file cuts short",
-       TwoSections().CertificateTable(0xA00, {{Filler(0x100), 2, 0x0200}}).FileSize(0xA40),
+       TwoSections(false, kData)
+           .CertificateTable(0xA00, {{Filler(0x100), 2, 0x0200}})
+           .FileSize(0xA40),
        {{0x108, 0x0200, 2, 0xA00, false}},
        "The file ends inside the entry"},
       {"bytes after the last entry too few for a header",
-       TwoSections().CertificateTable(0xA00, {{Filler(8), 2, 0x0200}}, 20).FileSize(0xA18),
+       TwoSections(false, kData)
+           .CertificateTable(0xA00, {{Filler(8), 2, 0x0200}}, 20)
+           .FileSize(0xA18),
        {{16, 0x0200, 2, 0xA00, true}},
        "The certificate table's last bytes are too few for an entry's 8-byte header"},
-      {"a table outside the file", TwoSections().Directory(4, 0x10000, 0x100), {},
+      {"a table outside the file",
+       TwoSections(false, kData).Directory(4, 0x10000, 0x100),
+       {},
        "The certificate table lies outside the file"},
   };
   for (const auto& c : cases) {
@@ -87,7 +92,7 @@ TEST(CertificateTable, EveryEntryAtItsBoundaryWithAStatedStop) {
 
 TEST(CertificateTable, EntriesPastTheLimitAreNotListed) {
   const MemoryByteSource file(
-      TwoSections()
+      TwoSections(false, kData)
           .CertificateTable(0xA00, std::vector<CertificateContent>(kMaxCertificateEntries + 1))
           .Build());
   const std::optional<CertificateTable> table = ReadCertificateTable(ReadImage(file).Image, file);
@@ -102,9 +107,9 @@ TEST(CertificateTable, NoTableWhereTheEntryIsNotThere) {
     const char* What;
     PeBuilder Pe;
   } cases[] = {
-      {"a zero address", TwoSections().Directory(4, 0, 0x100)},
+      {"a zero address", TwoSections(false, kData).Directory(4, 0, 0x100)},
       {"beyond NumberOfRvaAndSizes",
-       TwoSections().CertificateTable(0xA00, {{Filler(8)}}).NumberOfRvaAndSizes(4)},
+       TwoSections(false, kData).CertificateTable(0xA00, {{Filler(8)}}).NumberOfRvaAndSizes(4)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -122,18 +127,19 @@ TEST(AuthenticodeRanges, TheImageWithoutWhatSigningWrites) {
     std::vector<ByteRange> Ranges;
   } cases[] = {
       {"PE32, the table ending the file",
-       TwoSections().CertificateTable(0xA00, {{Filler(0xF8)}}),
+       TwoSections(false, kData).CertificateTable(0xA00, {{Filler(0xF8)}}),
        {{0, 0xD8}, {0xDC, 0x118 - 0xDC}, {0x120, 0xA00 - 0x120}}},
       {"PE32+, the table ending the file",
-       TwoSections(PeBuilder::Pe32Plus()).CertificateTable(0xA00, {{Filler(0xF8)}}),
+       TwoSections(true, kData).CertificateTable(0xA00, {{Filler(0xF8)}}),
        {{0, 0xD8}, {0xDC, 0x128 - 0xDC}, {0x130, 0xA00 - 0x130}}},
       {"data after the table",
-       TwoSections().CertificateTable(0xA00, {{Filler(0x78)}}).FileSize(0xB00),
+       TwoSections(false, kData).CertificateTable(0xA00, {{Filler(0x78)}}).FileSize(0xB00),
        {{0, 0xD8}, {0xDC, 0x118 - 0xDC}, {0x120, 0xA00 - 0x120}, {0xA80, 0x80}}},
       {"a table longer than the file",
-       TwoSections().CertificateTable(0xA00, {{Filler(0x78)}}, 0x1000),
+       TwoSections(false, kData).CertificateTable(0xA00, {{Filler(0x78)}}, 0x1000),
        {{0, 0xD8}, {0xDC, 0x118 - 0xDC}, {0x120, 0xA00 - 0x120}}},
-      {"no table", TwoSections().FileSize(0xA00),
+      {"no table",
+       TwoSections(false, kData).FileSize(0xA00),
        {{0, 0xD8}, {0xDC, 0x118 - 0xDC}, {0x120, 0xA00 - 0x120}}},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "image/reader.h"
+#include "support/directory_test_image.h"
 #include "support/opened_image.h"
 #include "support/pe_builder.h"
 
@@ -12,19 +13,17 @@ namespace {
 
 using testing::DebugEntryContent;
 using testing::DebugLayout;
+using testing::FieldOf;
+using testing::kRdata;
+using testing::kRdataFile;
 using testing::Opened;
 using testing::PeBuilder;
+using testing::SecondSection;
+using testing::TwoSections;
 
-// .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x1000 bytes of raw data).
-constexpr std::uint32_t kRdata = 0x2000;
-constexpr std::uint64_t kRdataFile = 0x600;
+// .rdata is one page here: 0x1000 bytes of raw data.
+const SecondSection kOnePageRdata{.VirtualSize = 0x1000, .RawSize = 0x1000};
 constexpr int kDebugDirectory = 6;
-
-PeBuilder TwoSections(bool pe32Plus = false) {
-  PeBuilder pe = pe32Plus ? PeBuilder::Pe32Plus() : PeBuilder::Pe32();
-  pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rdata", 0x1000, 0x1000);
-  return pe;
-}
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -50,13 +49,6 @@ std::vector<std::uint8_t> Nb10(std::uint32_t signature, std::uint32_t age, std::
   return Concat({Bytes("NB10"), U32(0), U32(signature), U32(age), Bytes(path), {0}});
 }
 
-const ReportField* FieldOf(const ReportSection& section, std::string_view key) {
-  for (const ReportField& field : section.Fields) {
-    if (field.Key == key) return &field;
-  }
-  return nullptr;
-}
-
 ReportValue ValueOf(const ReportSection& section, std::string_view key) {
   const ReportField* field = FieldOf(section, key);
   return field ? field->Value : ReportValue::Absent();
@@ -73,7 +65,7 @@ TEST(DebugDirectory, EveryEntryWithItsFieldsTypeNameAndDecodedData) {
         {20, U32(0x41), 0, 0x5D914521, 0, 0},
         {99, {9}, 0x12345678, 0xFFFFFFFF, 1, 2},
     };
-    Opened opened(TwoSections(pe32Plus).DebugDirectory(kRdata, entries, &layout));
+    Opened opened(TwoSections(pe32Plus, kOnePageRdata).DebugDirectory(kRdata, entries, &layout));
 
     const std::optional<DebugDirectory> directory = ReadDebugDirectory(opened.Image, opened.File);
     ASSERT_TRUE(directory);
@@ -139,17 +131,19 @@ TEST(DebugDirectory, EveryEntryWithItsFieldsTypeNameAndDecodedData) {
 }
 
 TEST(DebugDirectory, NoneWithoutADirectory) {
-  const Opened none(TwoSections());
+  const Opened none(TwoSections(false, kOnePageRdata));
   EXPECT_FALSE(ReadDebugDirectory(none.Image, none.File));
-  const Opened uncounted(
-      TwoSections().DebugDirectory(kRdata, {{2, Rsds(1, "a.pdb")}}).NumberOfRvaAndSizes(6));
+  const Opened uncounted(TwoSections(false, kOnePageRdata)
+                             .DebugDirectory(kRdata, {{2, Rsds(1, "a.pdb")}})
+                             .NumberOfRvaAndSizes(6));
   EXPECT_FALSE(ReadDebugDirectory(uncounted.Image, uncounted.File));
   EXPECT_FALSE(DescribeDebugDirectory(uncounted.Image, uncounted.File));
 }
 
 // The CodeView record of one entry, decoded as a detail of its row.
 ReportSection CodeViewOf(std::vector<std::uint8_t> data) {
-  const Opened opened(TwoSections().DebugDirectory(kRdata, {{2, std::move(data)}}));
+  const Opened opened(
+      TwoSections(false, kOnePageRdata).DebugDirectory(kRdata, {{2, std::move(data)}}));
   const std::optional<ReportSection> report = DescribeDebugDirectory(opened.Image, opened.File);
   EXPECT_TRUE(report && report->Tables[0].Rows.size() == 1 &&
               report->Tables[0].Rows[0].Details.size() == 1);
@@ -224,7 +218,8 @@ TEST(DebugDirectory, CodeViewRecordsOfBothFormatsAndTheirFaults) {
 TEST(DebugDirectory, TheDataOfAnEntryIsFoundOrItsFaultStated) {
   // One CodeView entry at 0x2000 (file 0x600), its record at 0x201C (file 0x61C).
   const auto entry = [](auto change) {
-    PeBuilder pe = TwoSections().DebugDirectory(kRdata, {{2, Rsds(5, "x.pdb")}});
+    PeBuilder pe =
+        TwoSections(false, kOnePageRdata).DebugDirectory(kRdata, {{2, Rsds(5, "x.pdb")}});
     change(pe);
     return pe;
   };
@@ -276,7 +271,9 @@ TEST(DebugDirectory, TheDataOfAnEntryIsFoundOrItsFaultStated) {
 TEST(DebugDirectory, AFaultyDirectoryKeepsTheEntriesBeforeItsStop) {
   const std::vector<DebugEntryContent> three{{13, {1}}, {12, {2}}, {16, {3}}};
   const auto sized = [&](std::uint32_t size) {
-    return TwoSections().DebugDirectory(kRdata, three).Directory(kDebugDirectory, kRdata, size);
+    return TwoSections(false, kOnePageRdata)
+        .DebugDirectory(kRdata, three)
+        .Directory(kDebugDirectory, kRdata, size);
   };
   // 4,097 entries fit in a section of 0x20000 bytes.
   PeBuilder large = PeBuilder::Pe32();
@@ -289,12 +286,13 @@ TEST(DebugDirectory, AFaultyDirectoryKeepsTheEntriesBeforeItsStop) {
     std::string Stop;
     std::optional<std::uint64_t> At;
   } cases[] = {
-      {"an address that no section holds", TwoSections().Directory(kDebugDirectory, 0x9000, 28), 0,
+      {"an address that no section holds",
+       TwoSections(false, kOnePageRdata).Directory(kDebugDirectory, 0x9000, 28), 0,
        "No section holds the debug directory's address", std::nullopt},
       {"a size that leaves part of an entry", sized(3 * 28 + 5), 3,
        "The debug directory's size is not a whole number of 28-byte entries", kRdataFile + 84},
       {"a directory that runs past its section's raw data",
-       TwoSections().DebugDirectory(kRdata + 0x1000 - 2 * 28 - 10, three), 2,
+       TwoSections(false, kOnePageRdata).DebugDirectory(kRdata + 0x1000 - 2 * 28 - 10, three), 2,
        "The debug directory runs past the raw data of its section or the end of the file",
        kRdataFile + 0x1000 - 10},
       {"a directory cut short by the end of the file", sized(3 * 28).FileSize(kRdataFile + 60), 2,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "image/reader.h"
+#include "support/directory_test_image.h"
 #include "support/opened_image.h"
 #include "support/pe_builder.h"
 
@@ -12,19 +13,12 @@ namespace {
 
 using testing::DelayImportLayout;
 using testing::ImportModuleContent;
+using testing::kRdata;
+using testing::kRdataEnd;
+using testing::kRdataFile;
 using testing::Opened;
 using testing::PeBuilder;
-
-// .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x3000 bytes of raw data).
-constexpr std::uint32_t kRdata = 0x2000;
-constexpr std::uint64_t kRdataFile = 0x600;
-constexpr std::uint32_t kRdataEnd = 0x5000;
-
-PeBuilder TwoSections(bool pe32Plus = false) {
-  PeBuilder pe = pe32Plus ? PeBuilder::Pe32Plus() : PeBuilder::Pe32();
-  pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rdata", 0x3000, 0x3000);
-  return pe;
-}
+using testing::TwoSections;
 
 const std::vector<ImportModuleContent> kModules = {
     {"USER32.dll", {{std::nullopt, 0x1A2, "MessageBoxW"}, {7, 0, ""}}},

@@ -4,6 +4,7 @@
 #include "directories/exceptions/exception_report.h"
 #include "directories/exceptions/function_table.h"
 #include "image/reader.h"
+#include "support/directory_test_image.h"
 #include "support/opened_image.h"
 #include "support/pe_builder.h"
 
@@ -11,28 +12,24 @@ namespace zentara {
 namespace {
 
 using testing::Arm64FunctionContent;
+using testing::kRdata;
+using testing::kRdataEnd;
+using testing::kRdataFile;
 using testing::Opened;
 using testing::PeBuilder;
+using testing::RdataOf;
 using testing::RuntimeFunctionContent;
+using testing::TwoSections;
 using testing::UnwindCodeSlot;
 using testing::UnwindInfoContent;
 
 // .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x3000 bytes of raw data
 // unless said otherwise).
-constexpr std::uint32_t kRdata = 0x2000;
-constexpr std::uint64_t kRdataFile = 0x600;
-constexpr std::uint32_t kRdataEnd = 0x5000;
 constexpr std::uint32_t kInfo = 0x2100;
 
 constexpr std::uint8_t kHandlers = 0x3;
 constexpr std::uint8_t kChain = 0x4;
 constexpr std::uint8_t kRbp = 5;
-
-PeBuilder TwoSections(std::uint32_t rdataSize = 0x3000) {
-  PeBuilder pe = PeBuilder::Pe32Plus();
-  pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rdata", rdataSize, rdataSize);
-  return pe;
-}
 
 std::uint64_t FileOf(std::uint32_t rva) { return kRdataFile + (rva - kRdata); }
 
@@ -68,7 +65,7 @@ const UnwindInfoContent kVersionTwo{
      UnwindCodeSlot(0x04, 11, 0), 0x0001, 0x0001}};  // SET_FPREG_LARGE
 
 TEST(ExceptionTable, X64FunctionsWithTheirUnwindInfo) {
-  PeBuilder pe = TwoSections();
+  PeBuilder pe = TwoSections(true);
   pe.X64UnwindInfo(kInfo, kEveryOperation)
       .X64UnwindInfo(0x2200, {1, kChain, 0, 0, 0, {}, std::nullopt, 0, {0x1000, 0x1080, kInfo}})
       .X64UnwindInfo(0x2300, kVersionTwo)
@@ -183,7 +180,7 @@ TEST(ExceptionTable, X64FunctionsWithTheirUnwindInfo) {
 TEST(ExceptionTable, AChainIsFollowedToItsEndOrItsStop) {
   // Unwind infos 0x100 apart from kInfo, each chaining to the one `next` names.
   const auto chain = [](std::vector<std::optional<std::uint32_t>> next) {
-    PeBuilder pe = TwoSections();
+    PeBuilder pe = TwoSections(true);
     for (std::size_t i = 0; i < next.size(); ++i) {
       const std::uint32_t at = kInfo + 0x40 * static_cast<std::uint32_t>(i);
       if (next[i]) {
@@ -235,7 +232,7 @@ TEST(ExceptionTable, AChainIsFollowedToItsEndOrItsStop) {
 
 TEST(ExceptionTable, AFaultyTableOrUnwindInfoKeepsWhatWasReadBeforeItsStop) {
   const auto oneFunction = [](std::uint32_t infoRva, const UnwindInfoContent& info) {
-    return TwoSections()
+    return TwoSections(true)
         .X64UnwindInfo(infoRva, info)
         .X64FunctionTable(kRdata, {{0x1000, 0x1010, infoRva}});
   };
@@ -253,7 +250,7 @@ TEST(ExceptionTable, AFaultyTableOrUnwindInfoKeepsWhatWasReadBeforeItsStop) {
     std::optional<std::uint64_t> UnwindAt;
     std::size_t Codes;
   } cases[] = {
-      {"a directory that no section holds", TwoSections().Directory(3, 0x9000, 24), 0,
+      {"a directory that no section holds", TwoSections(true).Directory(3, 0x9000, 24), 0,
        "No section holds the exception directory's address", std::nullopt, std::nullopt,
        std::nullopt, 0},
       {"a size that leaves part of an entry",
@@ -261,13 +258,13 @@ TEST(ExceptionTable, AFaultyTableOrUnwindInfoKeepsWhatWasReadBeforeItsStop) {
        "The exception directory's size is not a whole number of 12-byte entries", kRdataFile + 12,
        std::nullopt, std::nullopt, 3},
       {"a table past its section's raw end",
-       TwoSections()
+       TwoSections(true)
            .X64UnwindInfo(kInfo, threeCodes)
            .X64FunctionTable(kRdataEnd - 12, {{0x1000, 0x1010, kInfo}, {0x1010, 0x1020, kInfo}}),
        1, "The exception directory runs past the raw data of its section or the end of the file",
        kRdataFile + 0x3000, std::nullopt, std::nullopt, 3},
       {"an unwind info that no section holds",
-       TwoSections().X64FunctionTable(kRdata, {{0x1000, 0x1010, 0x9000}}), 1, std::nullopt,
+       TwoSections(true).X64FunctionTable(kRdata, {{0x1000, 0x1010, 0x9000}}), 1, std::nullopt,
        std::nullopt, "No section holds the unwind info's address", std::nullopt, 0},
       {"a header cut by the section's raw end", oneFunction(kRdataEnd - 2, threeCodes), 1,
        std::nullopt, std::nullopt, past, FileOf(kRdataEnd), 0},
@@ -326,8 +323,9 @@ TEST(ExceptionTable, TheWalkEndsAtItsLimits) {
                           0, 0, std::vector<std::uint16_t>(255, UnwindCodeSlot(0, 2, 0))};
   const std::size_t count = kMaxUnwindRows / 255 + 2;
   const std::vector<RuntimeFunctionContent> functions(count, {0x1000, 0x1010, kInfo});
-  const Opened manyCodes(
-      TwoSections(0x10000).X64UnwindInfo(kInfo, large).X64FunctionTable(0x2400, functions));
+  const Opened manyCodes(TwoSections(true, RdataOf(0x10000))
+                             .X64UnwindInfo(kInfo, large)
+                             .X64FunctionTable(0x2400, functions));
   const std::optional<ExceptionTable> codes = ReadExceptionTable(manyCodes.Image, manyCodes.File);
   ASSERT_TRUE(codes);
   ASSERT_EQ(codes->X64Functions.size(), count - 1);
@@ -340,7 +338,8 @@ TEST(ExceptionTable, TheWalkEndsAtItsLimits) {
   // Packed ARM64 entries, eight bytes each, one more than are listed.
   const std::vector<Arm64FunctionContent> packed(kMaxRuntimeFunctions + 1, {0x1000, 0x00000041});
   const std::uint32_t size = 8 * (kMaxRuntimeFunctions + 1);
-  const Opened manyFunctions(TwoSections(size).Machine(0xAA64).Arm64FunctionTable(kRdata, packed));
+  const Opened manyFunctions(
+      TwoSections(true, RdataOf(size)).Machine(0xAA64).Arm64FunctionTable(kRdata, packed));
   const std::optional<ExceptionTable> arm64 =
       ReadExceptionTable(manyFunctions.Image, manyFunctions.File);
   ASSERT_TRUE(arm64);
@@ -352,7 +351,7 @@ TEST(ExceptionTable, TheWalkEndsAtItsLimits) {
 
 TEST(ExceptionTable, Arm64EntriesPackedAndUnpacked) {
   // Packed: Flag in bits 0-1, FunctionLength / 4 in bits 2-12.
-  const Opened opened(TwoSections()
+  const Opened opened(TwoSections(true)
                           .Machine(0xAA64)
                           .SetU32AtRva(kInfo, 0x00100020)  // .xdata: FunctionLength / 4 of 0x20
                           .Arm64FunctionTable(kRdata, {{0x1000, 1 | 0x10 << 2 | 0xABC00000},
@@ -398,10 +397,10 @@ TEST(ExceptionTable, OtherMachinesSayTheTableIsNotReadAndNoneWithoutADirectory) 
   EXPECT_TRUE(report->Tables.empty());
   EXPECT_FALSE(report->Stopped);
 
-  const Opened none(TwoSections());
+  const Opened none(TwoSections(true));
   EXPECT_FALSE(DescribeExceptions(none.Image, none.File));
   const Opened uncounted(
-      TwoSections().X64FunctionTable(kRdata, {{0x1000, 0x1010, kInfo}}).NumberOfRvaAndSizes(3));
+      TwoSections(true).X64FunctionTable(kRdata, {{0x1000, 0x1010, kInfo}}).NumberOfRvaAndSizes(3));
   EXPECT_FALSE(ReadExceptionTable(uncounted.Image, uncounted.File));
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "image/reader.h"
+#include "support/directory_test_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
@@ -16,15 +17,10 @@ namespace {
 using testing::ExportContent;
 using testing::ExportLayout;
 using testing::PeBuilder;
+using testing::TwoSections;
 
 // .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x1400): delta 0xC00 for both.
 constexpr std::uint32_t kDirectoryRva = 0x2000;
-
-PeBuilder TwoSections(bool pe32Plus) {
-  PeBuilder pe = pe32Plus ? PeBuilder::Pe32Plus() : PeBuilder::Pe32();
-  pe.AddLaidOutSection(".text", 0x1000, 0x1000).AddLaidOutSection(".rdata", 0x3000, 0x3000);
-  return pe;
-}
 
 LoadedImage Load(const PeBuilder& pe) { return ReadImage(MemoryByteSource(pe.Build())).Image; }
 
@@ -55,7 +51,7 @@ std::vector<Cells> CellsOf(const ExportList& list) {
 
 class ExportRows : public ::testing::TestWithParam<bool> {
  protected:
-  PeBuilder Pe() const { return TwoSections(GetParam()); }
+  PeBuilder Pe() const { return TwoSections(GetParam(), {}, 0x1000); }
 };
 
 TEST_P(ExportRows, ListsEveryEntryInTableOrderWithItsCells) {
@@ -258,7 +254,7 @@ TEST_P(HostileExports, ListDefinedRows) {
   exportContent.Functions = {0x1010, 0x1020};
   exportContent.Names = {{"Alpha", 0}, {"Beta", 1}};
   ExportLayout layout;
-  PeBuilder pe = TwoSections(false).Exports(kDirectoryRva, exportContent, &layout);
+  PeBuilder pe = TwoSections(false, {}, 0x1000).Exports(kDirectoryRva, exportContent, &layout);
   GetParam().Break(pe, layout);
   const ExportList list = ListOf(pe);
   std::vector<std::optional<std::string>> names;
@@ -325,7 +321,7 @@ TEST(ExportRowsCutByEndOfFile, ListsWhatTheFileHolds) {
   exportContent.Functions = {0x1010, 0x1020};
   exportContent.Names = {{"Alpha", 0}, {"Beta", 1}};
   ExportLayout layout;
-  PeBuilder pe = TwoSections(true).Exports(kDirectoryRva, exportContent, &layout);
+  PeBuilder pe = TwoSections(true, {}, 0x1000).Exports(kDirectoryRva, exportContent, &layout);
   pe.Directory(0, kDirectoryRva, 0x7FFF0000);
   pe.SetU32AtRva(layout.Rva + 20, 0x1FFF0000);           // NumberOfFunctions
   pe.SetU32AtRva(layout.Rva + 24, 0xFFFFFFFF);           // NumberOfNames

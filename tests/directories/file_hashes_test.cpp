@@ -7,11 +7,13 @@
 #include "image/pe_checksum.h"
 #include "image/reader.h"
 #include "platform/digest.h"
+#include "support/directory_test_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
 namespace {
 
+using testing::FieldOf;
 using testing::PeBuilder;
 
 std::string HexOf(const std::vector<std::uint8_t>& bytes) {
@@ -35,7 +37,8 @@ TEST(Digest, PublishedVectorsWholeAndInPieces) {
     const char* Empty;
     const char* Abc;
   } cases[] = {
-      {DigestAlgorithm::Md5, "d41d8cd98f00b204e9800998ecf8427e", "900150983cd24fb0d6963f7d28e17f72"},
+      {DigestAlgorithm::Md5, "d41d8cd98f00b204e9800998ecf8427e",
+       "900150983cd24fb0d6963f7d28e17f72"},
       {DigestAlgorithm::Sha1, "da39a3ee5e6b4b0d3255bfef95601890afd80709",
        "a9993e364706816aba3e25717850c26c9cd0d89d"},
       {DigestAlgorithm::Sha256, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
@@ -105,13 +108,6 @@ class CutShortSource final : public ByteSource {
   MemoryByteSource bytes_;
   std::uint64_t claimed_;
 };
-
-const ReportField* FieldOf(const ReportSection& section, const std::string& key) {
-  for (const ReportField& field : section.Fields) {
-    if (field.Key == key) return &field;
-  }
-  return nullptr;
-}
 
 TEST(FileHashes, ChecksumStoredBesideComputedAndAFileCutShortStops) {
   std::vector<std::uint8_t> bytes =

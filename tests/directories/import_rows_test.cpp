@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "image/reader.h"
+#include "support/directory_test_image.h"
 #include "support/opened_image.h"
 #include "support/pe_builder.h"
 
@@ -18,6 +19,7 @@ using testing::ImportLayout;
 using testing::ImportModuleContent;
 using testing::Opened;
 using testing::PeBuilder;
+using testing::TwoSections;
 
 constexpr const char* kIlt = "Functions Imported from ILT ( Import Lookup Table )";
 constexpr const char* kIat = "Functions Imported from IAT ( Import Address Table )";
@@ -25,12 +27,6 @@ constexpr const char* kIat = "Functions Imported from IAT ( Import Address Table
 constexpr std::uint32_t kDirectoryRva = 0x2000;
 
 // A loaded file with the source it was loaded from.
-PeBuilder TwoSections(bool pe32Plus) {
-  PeBuilder pe = pe32Plus ? PeBuilder::Pe32Plus() : PeBuilder::Pe32();
-  pe.AddLaidOutSection(".text", 0x1000, 0x1000).AddLaidOutSection(".idata", 0x3000, 0x3000);
-  return pe;
-}
-
 ImportFunctionContent ByName(std::uint16_t hint, std::string name) {
   return {std::nullopt, hint, std::move(name)};
 }
@@ -65,7 +61,7 @@ const char* Status(const ImportFunctionList& list) {
 
 class ImportRows : public ::testing::TestWithParam<bool> {
  protected:
-  PeBuilder Pe() const { return TwoSections(GetParam()); }
+  PeBuilder Pe() const { return TwoSections(GetParam(), {.Name = ".idata"}, 0x1000); }
   std::uint32_t EntrySize() const { return GetParam() ? 8 : 4; }
   // Writes lookup entry n of the table at `table`.
   void SetEntry(PeBuilder& pe, std::uint32_t table, std::uint32_t n, std::uint64_t entry) const {
@@ -117,8 +113,9 @@ class LookupFallback : public ::testing::TestWithParam<std::tuple<bool, Fallback
 TEST_P(LookupFallback, ListsTheAddressTable) {
   const bool pe32Plus = std::get<0>(GetParam());
   ImportLayout layout;
-  PeBuilder pe = TwoSections(pe32Plus).Imports(
-      kDirectoryRva, {{"A.dll", {ByName(1, "One"), ByName(2, "Two")}}}, &layout);
+  PeBuilder pe =
+      TwoSections(pe32Plus, {.Name = ".idata"}, 0x1000)
+          .Imports(kDirectoryRva, {{"A.dll", {ByName(1, "One"), ByName(2, "Two")}}}, &layout);
   // The address table as bound: different names, so the source shows.
   pe.SetU32AtRva(layout.Modules[0].AddressTable, layout.Modules[0].HintNames[1]);
   std::get<1>(GetParam()).Break(pe, layout.Modules[0], pe32Plus ? 8 : 4);
@@ -317,8 +314,9 @@ INSTANTIATE_TEST_SUITE_P(Pe32AndPe32Plus, ImportRows, ::testing::Bool(),
 // bit 63 is clear cannot be resolved.
 TEST(WideImportEntries, UpperBitsWithoutOrdinalFlagCannotBeResolved) {
   ImportLayout layout;
-  PeBuilder pe = TwoSections(true).Imports(
-      kDirectoryRva, {{"A.dll", {ByName(1, "One"), ByName(2, "Two")}}}, &layout);
+  PeBuilder pe =
+      TwoSections(true, {.Name = ".idata"}, 0x1000)
+          .Imports(kDirectoryRva, {{"A.dll", {ByName(1, "One"), ByName(2, "Two")}}}, &layout);
   pe.SetU64AtRva(layout.Modules[0].LookupTable + 8, (1ULL << 32) | layout.Modules[0].HintNames[1]);
   pe.SetU64AtRva(layout.Modules[0].AddressTable, 0x8000000000000042ULL);
   Opened opened(pe);
@@ -335,8 +333,8 @@ TEST(WideImportEntries, UpperBitsWithoutOrdinalFlagCannotBeResolved) {
 // Names and hints cut by the end of the file show the bytes that could be read.
 TEST(ImportRowsCutByEndOfFile, ShowWhatCouldBeRead) {
   ImportLayout layout;
-  PeBuilder pe =
-      TwoSections(false).Imports(kDirectoryRva, {{"A.dll", {ByName(0x4241, "Name")}}}, &layout);
+  PeBuilder pe = TwoSections(false, {.Name = ".idata"}, 0x1000)
+                     .Imports(kDirectoryRva, {{"A.dll", {ByName(0x4241, "Name")}}}, &layout);
   const std::uint32_t hintName = layout.Modules[0].HintNames[0];
   pe.SetU32AtRva(layout.Modules[0].Descriptor + 12, hintName + 2);  // module name: "Name"
   for (const auto& [end, module, cells] :
@@ -355,8 +353,8 @@ TEST(ImportRowsCutByEndOfFile, ShowWhatCouldBeRead) {
 // Tables that loop or point into each other: defined rows, and every walk ends.
 TEST(HostileImports, SelfReferencingTablesEnd) {
   ImportLayout layout;
-  PeBuilder pe =
-      TwoSections(false).Imports(kDirectoryRva, {{"A.dll", {ByName(1, "One")}}}, &layout);
+  PeBuilder pe = TwoSections(false, {.Name = ".idata"}, 0x1000)
+                     .Imports(kDirectoryRva, {{"A.dll", {ByName(1, "One")}}}, &layout);
   const ImportLayout::Module& module = layout.Modules[0];
   // The lookup table is the descriptor table, whose first entry (OriginalFirstThunk) points at
   // itself as a hint/name entry; the table goes on through the descriptor's other fields.
@@ -370,7 +368,7 @@ TEST(HostileImports, SelfReferencingTablesEnd) {
 
 TEST(HostileImports, DescriptorsRunningToTheEndOfTheFile) {
   // Non-zero descriptors up to the end of the file: the walk ends where the file does.
-  PeBuilder pe = TwoSections(true);
+  PeBuilder pe = TwoSections(true, {.Name = ".idata"}, 0x1000);
   pe.Directory(1, 0x2000, 20);
   pe.SetBytesAtRva(0x2000, std::vector<std::uint8_t>(0x3000, 0x41));
   pe.FileSize(0x1400 + 0x3000);

@@ -6,39 +6,28 @@
 #include <algorithm>
 
 #include "image/reader.h"
+#include "support/directory_test_image.h"
 #include "support/opened_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
 namespace {
 
+using testing::FieldOf;
+using testing::kRdata;
+using testing::kRdataEnd;
+using testing::kRdataFile;
+using testing::kText;
 using testing::LoadConfigContent;
 using testing::Opened;
 using testing::PeBuilder;
+using testing::TwoSections;
 
-// .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x3000 bytes of raw data).
-constexpr std::uint32_t kText = 0x1000;
-constexpr std::uint32_t kRdata = 0x2000;
-constexpr std::uint64_t kRdataFile = 0x600;
-constexpr std::uint32_t kRdataEnd = 0x5000;
 constexpr std::uint64_t kBase32 = 0x400000;
 constexpr std::uint64_t kBase64 = 0x140000000;
 // The whole structure of the newest layouts.
 constexpr std::uint32_t kFullSize32 = 196;
 constexpr std::uint32_t kFullSize64 = 328;
-
-PeBuilder TwoSections(bool pe32Plus = false) {
-  PeBuilder pe = pe32Plus ? PeBuilder::Pe32Plus() : PeBuilder::Pe32();
-  pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rdata", 0x3000, 0x3000);
-  return pe;
-}
-
-const ReportField* FieldOf(const ReportSection& section, std::string_view key) {
-  for (const ReportField& field : section.Fields) {
-    if (field.Key == key) return &field;
-  }
-  return nullptr;
-}
 
 const ReportSection* SectionOf(const ReportSection& section, std::string_view key) {
   for (const ReportSection& inner : section.Sections) {

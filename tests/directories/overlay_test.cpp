@@ -3,23 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "image/reader.h"
+#include "support/directory_test_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
 namespace {
 
 using testing::PeBuilder;
+using testing::SecondSection;
 using testing::SectionContent;
+using testing::TwoSections;
 
 constexpr int kCertificateDirectory = 4;
 
 // Headers up to 0x400, .text raw at 0x400..0x600, .data raw at 0x600..0xA00.
-PeBuilder TwoSections() {
-  PeBuilder pe = PeBuilder::Pe32();
-  pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".data", 0x1000, 0x400);
-  return pe;
-}
-
+const SecondSection kData{".data", 0x1000, 0x400};
 struct Expected {
   std::uint64_t Offset;
   std::uint64_t Size;
@@ -32,9 +30,10 @@ TEST(Overlay, WhatLiesAfterTheFurthestRawEnd) {
     PeBuilder Pe;
     std::optional<Expected> Overlay;
   } cases[] = {
-      {"raw data up to the end", TwoSections().FileSize(0xA00), std::nullopt},
-      {"bytes after it", TwoSections().FileSize(0xB10), Expected{0xA00, 0x110, std::nullopt}},
-      {"the raw data cut short", TwoSections().FileSize(0x900), std::nullopt},
+      {"raw data up to the end", TwoSections(false, kData).FileSize(0xA00), std::nullopt},
+      {"bytes after it", TwoSections(false, kData).FileSize(0xB10),
+       Expected{0xA00, 0x110, std::nullopt}},
+      {"the raw data cut short", TwoSections(false, kData).FileSize(0x900), std::nullopt},
       {"the furthest section first in the table",
        PeBuilder::Pe32()
            .AddSection(SectionContent{.Name = ".late",
@@ -50,7 +49,7 @@ TEST(Overlay, WhatLiesAfterTheFurthestRawEnd) {
            .FileSize(0xC00),
        Expected{0xA00, 0x200, std::nullopt}},
       {"a section without raw data points further",
-       TwoSections()
+       TwoSections(false, kData)
            .AddSection(SectionContent{.Name = ".bss",
                                       .VirtualSize = 0x1000,
                                       .VirtualAddress = 0x3000,
@@ -59,9 +58,10 @@ TEST(Overlay, WhatLiesAfterTheFurthestRawEnd) {
            .FileSize(0xC00),
        Expected{0xA00, 0x200, std::nullopt}},
       {"headers that reach further than the sections",
-       TwoSections().SizeOfHeaders(0xB00).FileSize(0xC00), Expected{0xB00, 0x100, std::nullopt}},
+       TwoSections(false, kData).SizeOfHeaders(0xB00).FileSize(0xC00),
+       Expected{0xB00, 0x100, std::nullopt}},
       {"a raw end past 4 GiB",
-       TwoSections()
+       TwoSections(false, kData)
            .AddSection(SectionContent{.Name = ".huge",
                                       .VirtualSize = 0x1000,
                                       .VirtualAddress = 0x3000,
@@ -86,7 +86,9 @@ TEST(Overlay, WhatLiesAfterTheFurthestRawEnd) {
 // that the optional header does not count, is part of the overlay.
 TEST(Overlay, ACertificateTableThatEndsTheFileIsLeftOut) {
   const auto signedWith = [](std::uint32_t offset, std::uint32_t size, std::uint64_t fileSize) {
-    return TwoSections().Directory(kCertificateDirectory, offset, size).FileSize(fileSize);
+    return TwoSections(false, kData)
+        .Directory(kCertificateDirectory, offset, size)
+        .FileSize(fileSize);
   };
   const struct {
     const char* What;
@@ -115,8 +117,10 @@ TEST(Overlay, ACertificateTableThatEndsTheFileIsLeftOut) {
 }
 
 TEST(Overlay, TheReportOpensAtItsOffset) {
-  const MemoryByteSource file(
-      TwoSections().Directory(kCertificateDirectory, 0xB00, 0x100).FileSize(0xC00).Build());
+  const MemoryByteSource file(TwoSections(false, kData)
+                                  .Directory(kCertificateDirectory, 0xB00, 0x100)
+                                  .FileSize(0xC00)
+                                  .Build());
   const std::optional<ReportSection> report = DescribeOverlay(ReadImage(file).Image, file);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->Key, "overlay");

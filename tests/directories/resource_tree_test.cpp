@@ -5,6 +5,7 @@
 
 #include "directories/resources/resource_report.h"
 #include "image/reader.h"
+#include "support/directory_test_image.h"
 #include "support/opened_image.h"
 #include "support/pe_builder.h"
 
@@ -15,17 +16,14 @@ using testing::Opened;
 using testing::PeBuilder;
 using testing::ResourceContent;
 using testing::ResourceLayout;
+using testing::SecondSection;
+using testing::TwoSections;
 
 // .text at RVA 0x1000 (file 0x400), .rsrc at RVA 0x2000 (file 0x600, 0x2000 bytes).
+const SecondSection kRsrcSection{".rsrc", 0x2000, 0x2000};
 constexpr std::uint32_t kRsrc = 0x2000;
 constexpr std::uint64_t kRsrcFile = 0x600;
 constexpr std::uint32_t kSubdirectory = 0x80000000;
-
-PeBuilder TwoSections() {
-  PeBuilder pe = PeBuilder::Pe32Plus();
-  pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rsrc", 0x2000, 0x2000);
-  return pe;
-}
 
 std::string IdText(const std::optional<ResourceId>& id) {
   if (!id) return "-";
@@ -52,7 +50,7 @@ TEST(ResourceTree, EveryLeafWithItsPathAndWhereItsDataLies) {
       {{300, {}}, {7, {}}, 0x0411, {8}, 0},
   };
   ResourceLayout layout;
-  Opened opened(TwoSections().Resources(kRsrc, leaves, &layout));
+  Opened opened(TwoSections(true, kRsrcSection).Resources(kRsrc, leaves, &layout));
   const std::optional<ResourceTree> tree = ReadResourceTree(opened.Image, opened.File);
   ASSERT_TRUE(tree);
   EXPECT_FALSE(tree->Stopped);
@@ -73,11 +71,12 @@ TEST(ResourceTree, EveryLeafWithItsPathAndWhereItsDataLies) {
 
 TEST(ResourceTree, RowsNameTheStandardTypesAndOpenAtTheData) {
   ResourceLayout layout;
-  Opened opened(TwoSections().Resources(kRsrc,
-                                        {{{24, {}}, {1, {}}, 0x0409, {'<', 'a', '/', '>'}, 0},
-                                         {{0, u"RT_ICON"}, {0, u"X"}, 0, {1}, 0},
-                                         {{240, {}}, {5, {}}, 0x0409, {1}, 0}},
-                                        &layout));
+  Opened opened(TwoSections(true, kRsrcSection)
+                    .Resources(kRsrc,
+                               {{{24, {}}, {1, {}}, 0x0409, {'<', 'a', '/', '>'}, 0},
+                                {{0, u"RT_ICON"}, {0, u"X"}, 0, {1}, 0},
+                                {{240, {}}, {5, {}}, 0x0409, {1}, 0}},
+                               &layout));
   const std::optional<ReportSection> report = DescribeResources(opened.Image, opened.File);
   ASSERT_TRUE(report);
   ASSERT_EQ(report->Tables.size(), 1u);
@@ -98,9 +97,11 @@ TEST(ResourceTree, RowsNameTheStandardTypesAndOpenAtTheData) {
 }
 
 TEST(ResourceTree, NoneWithoutADirectory) {
-  EXPECT_FALSE(ReadResourceTree(Opened(TwoSections()).Image, Opened(TwoSections()).File));
-  const Opened counted(
-      TwoSections().Resources(kRsrc, {{{3, {}}, {1, {}}, 0, {1}, 0}}).NumberOfRvaAndSizes(2));
+  EXPECT_FALSE(ReadResourceTree(Opened(TwoSections(true, kRsrcSection)).Image,
+                                Opened(TwoSections(true, kRsrcSection)).File));
+  const Opened counted(TwoSections(true, kRsrcSection)
+                           .Resources(kRsrc, {{{3, {}}, {1, {}}, 0, {1}, 0}})
+                           .NumberOfRvaAndSizes(2));
   EXPECT_FALSE(ReadResourceTree(counted.Image, counted.File));
   EXPECT_FALSE(DescribeResources(counted.Image, counted.File));
 }
@@ -125,7 +126,7 @@ void DataEntry(PeBuilder& pe, std::uint32_t rva) {
 
 // The tree below has one good leaf (RT_ICON 1, language 0x409) before the fault each case adds.
 PeBuilder TreeWithOneLeaf(std::uint32_t size) {
-  PeBuilder pe = TwoSections();
+  PeBuilder pe = TwoSections(true, kRsrcSection);
   pe.Directory(2, kRsrc, size);
   Table(pe, kRsrc, 0, {{3, kSubdirectory | 0x100}, {4, kSubdirectory | 0x200}});
   Table(pe, kRsrc + 0x100, 0, {{1, kSubdirectory | 0x180}});
@@ -218,7 +219,7 @@ TEST(ResourceTree, AFaultEndsTheWalkWithItsReasonAfterWhatWasRead) {
 TEST(ResourceTree, SharedSubdirectoriesStopOnceTheWalkHasVisitedAsManyEntriesAsFit) {
   // 100 types share one name table, whose 100 names share one language table of 100 entries:
   // a million leaves from 0x1000 bytes, which have room for 512 entries.
-  PeBuilder pe = TwoSections();
+  PeBuilder pe = TwoSections(true, kRsrcSection);
   pe.Directory(2, kRsrc, 0x1000);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> types, names, languages;
   for (std::uint32_t i = 0; i < 100; ++i) {
@@ -242,7 +243,7 @@ TEST(ResourceTree, SharedSubdirectoriesStopOnceTheWalkHasVisitedAsManyEntriesAsF
 }
 
 TEST(ResourceTree, ARootThatNoSectionHoldsIsStated) {
-  Opened opened(TwoSections().Directory(2, 0x50000, 0x100));
+  Opened opened(TwoSections(true, kRsrcSection).Directory(2, 0x50000, 0x100));
   const std::optional<ResourceTree> tree = ReadResourceTree(opened.Image, opened.File);
   ASSERT_TRUE(tree);
   EXPECT_TRUE(tree->Leaves.empty());
@@ -252,7 +253,7 @@ TEST(ResourceTree, ARootThatNoSectionHoldsIsStated) {
 }
 
 TEST(ResourceTree, ALeafAboveTheLanguageLevelIsListedWithoutWhatItLacks) {
-  PeBuilder pe = TwoSections();
+  PeBuilder pe = TwoSections(true, kRsrcSection);
   pe.Directory(2, kRsrc, 0x300);
   Table(pe, kRsrc, 0, {{10, 0x1F0}, {3, kSubdirectory | 0x100}});
   Table(pe, kRsrc + 0x100, 0, {{7, 0x1F0}});

@@ -4,37 +4,26 @@
 #include <gtest/gtest.h>
 
 #include "image/reader.h"
+#include "support/directory_test_image.h"
 #include "support/opened_image.h"
 #include "support/pe_builder.h"
 
 namespace zentara {
 namespace {
 
+using testing::FieldOf;
+using testing::kRdata;
+using testing::kRdataEnd;
+using testing::kRdataFile;
 using testing::Opened;
 using testing::PeBuilder;
 using testing::TlsContent;
 using testing::TlsLayout;
+using testing::TwoSections;
 
-// .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x3000 bytes of raw data).
-constexpr std::uint32_t kRdata = 0x2000;
-constexpr std::uint64_t kRdataFile = 0x600;
-constexpr std::uint32_t kRdataEnd = 0x5000;
 constexpr int kTlsDirectory = 9;
 constexpr std::uint64_t kBase32 = 0x400000;
 constexpr std::uint64_t kBase64 = 0x140000000;
-
-PeBuilder TwoSections(bool pe32Plus = false) {
-  PeBuilder pe = pe32Plus ? PeBuilder::Pe32Plus() : PeBuilder::Pe32();
-  pe.AddLaidOutSection(".text", 0x1000, 0x200).AddLaidOutSection(".rdata", 0x3000, 0x3000);
-  return pe;
-}
-
-const ReportField* FieldOf(const ReportSection& section, std::string_view key) {
-  for (const ReportField& field : section.Fields) {
-    if (field.Key == key) return &field;
-  }
-  return nullptr;
-}
 
 TEST(TlsDirectory, EveryFieldAndCallbackOfBothLayouts) {
   for (const bool pe32Plus : {false, true}) {
