@@ -9,9 +9,8 @@
 #include <sstream>
 
 #include "image/reader.h"
-#include "platform/open_file.h"
 #include "real_files/llvm_readobj.h"
-#include "real_files/real_files.h"
+#include "real_files/real_images.h"
 
 namespace zentara {
 namespace {
@@ -93,25 +92,21 @@ bool Chosen(const std::filesystem::path& path, RealFileGroup group) {
 }
 
 TEST(RealFiles, DebugDirectoriesAgreeWithLlvmReadobj) {
+  if (!testing::LlvmReadobjInstalled()) GTEST_SKIP() << testing::kLlvmReadobjMissing;
   std::size_t codeViewRecords = 0;
-  for (const RealFileGroup group : testing::kAllRealFileGroups) {
-    const auto files = testing::RealFiles(group);
-    if (files.empty()) GTEST_SKIP() << testing::RealFilesMissing(group);
-    for (const auto& path : files) {
-      if (!Chosen(path, group)) continue;
-      SCOPED_TRACE(path.string());
-      const auto output = testing::LlvmReadobj(path, "--coff-debug-directory");
-      if (!output) GTEST_SKIP() << testing::kLlvmReadobjMissing;
-      const auto file = OpenFileReadOnly(path);
-      ASSERT_TRUE(file);
-      const Values expected = ReadobjEntries(*output);
-      Values ours = OurEntries(ReadImage(*file).Image, *file);
-      for (const auto& [key, values] : expected) {
-        EXPECT_EQ(ours[key], values) << key;
-      }
-      codeViewRecords += expected.at("PDBGUID").size();
+  const auto missing = testing::VisitRealImages([&](const testing::RealImage& real) {
+    if (!Chosen(real.Path, real.Group)) return;
+    SCOPED_TRACE(real.Path.string());
+    const auto output = testing::LlvmReadobj(real.Path, "--coff-debug-directory");
+    ASSERT_TRUE(output) << testing::kLlvmReadobjMissing;
+    const Values expected = ReadobjEntries(*output);
+    Values ours = OurEntries(real.Image, real.File);
+    for (const auto& [key, values] : expected) {
+      EXPECT_EQ(ours[key], values) << key;
     }
-  }
+    codeViewRecords += expected.at("PDBGUID").size();
+  });
+  if (missing) GTEST_SKIP() << *missing;
   // The Microsoft-built programs that have one: the notifu and snoretoast programs.
   EXPECT_GE(codeViewRecords, 4u);
 }

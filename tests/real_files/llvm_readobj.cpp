@@ -7,12 +7,16 @@
 
 namespace zentara::testing {
 
-ToolRun RunTool(std::string_view tool, std::string_view options, const std::filesystem::path& file) {
-  std::string quoted = "'";
-  for (const char c : file.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  quoted += "'";
-  const std::string command =
-      std::string(tool) + " " + std::string(options) + " " + quoted + " 2>/dev/null";
+ToolRun RunTool(std::string_view tool, std::string_view options,
+                const std::filesystem::path& file) {
+  std::string command = std::string(tool) + " " + std::string(options);
+  if (!file.empty()) {
+    command += " '";
+    for (const char c : file.string())
+      command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    command += "'";
+  }
+  command += " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return {};
   ToolRun run;
@@ -30,6 +34,11 @@ std::optional<std::string> ToolOutput(std::string_view tool, std::string_view op
   ToolRun run = RunTool(tool, options, file);
   if (!run.Succeeded) return std::nullopt;
   return std::move(run.Output);
+}
+
+bool LlvmReadobjInstalled() {
+  static const bool installed = RunTool("llvm-readobj", "--version", {}).Succeeded;
+  return installed;
 }
 
 std::optional<std::string> LlvmReadobj(const std::filesystem::path& file,

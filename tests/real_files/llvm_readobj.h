@@ -21,6 +21,9 @@ ToolRun RunTool(std::string_view tool, std::string_view options, const std::file
 std::optional<std::string> ToolOutput(std::string_view tool, std::string_view options,
                                       const std::filesystem::path& file);
 
+// Whether llvm-readobj runs here.
+bool LlvmReadobjInstalled();
+
 // What llvm-readobj (Debian's llvm) prints for a file with the given options, such as
 // "--coff-debug-directory", "--coff-tls-directory" or "--coff-load-config"; nothing when the tool
 // is not there or fails on the file.

@@ -9,14 +9,11 @@
 
 #include "image/little_endian.h"
 #include "image/reader.h"
-#include "platform/open_file.h"
 #include "real_files/llvm_readobj.h"
-#include "real_files/real_files.h"
+#include "real_files/real_images.h"
 
 namespace zentara {
 namespace {
-
-using testing::RealFileGroup;
 
 constexpr std::size_t kTlsDirectoryIndex = 9;
 
@@ -79,9 +76,10 @@ void ExpectCallbacksAsObjdumpShowsThem(const std::filesystem::path& path, const 
                                        const TlsDirectory& tls) {
   const std::uint64_t width = image.IsPe32Plus ? 8 : 4;
   const std::uint64_t start = *tls.AddressOfCallBacks;
-  const auto dump = Objdump(image, path,
-                            "-s --start-address=" + testing::ReadobjHex(start) + " --stop-address=" +
-                                testing::ReadobjHex(start + width * (tls.Callbacks.size() + 1)));
+  const auto dump = Objdump(
+      image, path,
+      "-s --start-address=" + testing::ReadobjHex(start) +
+          " --stop-address=" + testing::ReadobjHex(start + width * (tls.Callbacks.size() + 1)));
   const auto headers = Objdump(image, path, "-h");
   if (!dump || !headers) {
     std::printf("MinGW's objdump is not installed; callbacks of %s not checked\n",
@@ -111,45 +109,39 @@ void ExpectCallbacksAsObjdumpShowsThem(const std::filesystem::path& path, const 
 }
 
 TEST(RealFiles, TlsDirectoriesAgreeWithLlvmReadobjAndObjdump) {
+  if (!testing::LlvmReadobjInstalled()) GTEST_SKIP() << testing::kLlvmReadobjMissing;
   std::size_t directories = 0;
   std::size_t callbacks = 0;
-  for (const RealFileGroup group : testing::kAllRealFileGroups) {
-    const auto files = testing::RealFiles(group);
-    if (files.empty()) GTEST_SKIP() << testing::RealFilesMissing(group);
-    for (const auto& path : files) {
-      const auto file = OpenFileReadOnly(path);
-      ASSERT_TRUE(file);
-      const LoadedImage image = ReadImage(*file).Image;
-      const std::optional<TlsDirectory> tls = ReadTlsDirectory(image, *file);
-      // Only files with a TLS entry are asked, which spares a thousand runs of the tool.
-      if (kTlsDirectoryIndex >= image.Value(HeaderField::NumberOfRvaAndSizes) ||
-          image.Directory(kTlsDirectoryIndex).VirtualAddress == 0) {
-        EXPECT_FALSE(tls) << path;
-        continue;
-      }
-      SCOPED_TRACE(path.string());
-      const auto output = testing::LlvmReadobj(path, "--coff-tls-directory");
-      if (!output) GTEST_SKIP() << testing::kLlvmReadobjMissing;
-      ASSERT_TRUE(tls);
-      EXPECT_FALSE(tls->Stopped) << tls->Stopped->Reason;
-      ++directories;
-      const std::pair<const char*, const std::optional<std::uint64_t>&> fields[] = {
-          {"StartAddressOfRawData", tls->StartAddressOfRawData},
-          {"EndAddressOfRawData", tls->EndAddressOfRawData},
-          {"AddressOfIndex", tls->AddressOfIndex},
-          {"AddressOfCallBacks", tls->AddressOfCallBacks},
-          {"SizeOfZeroFill", tls->SizeOfZeroFill},
-      };
-      for (const auto& [key, value] : fields) {
-        EXPECT_EQ(testing::ReadobjValues(*output, key), Expected(value)) << key;
-      }
-      EXPECT_EQ(testing::ReadobjFlags(*output, "Characteristics"),
-                testing::ReadobjHex(*tls->Characteristics));
-      if (*tls->AddressOfCallBacks == 0) continue;
-      callbacks += tls->Callbacks.size();
-      ExpectCallbacksAsObjdumpShowsThem(path, image, *tls);
+  const auto missing = testing::VisitRealImages([&](const testing::RealImage& real) {
+    const std::optional<TlsDirectory> tls = ReadTlsDirectory(real.Image, real.File);
+    // Only files with a TLS entry are asked, which spares a thousand runs of the tool.
+    if (!testing::HasDirectoryEntry(real.Image, kTlsDirectoryIndex)) {
+      EXPECT_FALSE(tls) << real.Path;
+      return;
     }
-  }
+    SCOPED_TRACE(real.Path.string());
+    const auto output = testing::LlvmReadobj(real.Path, "--coff-tls-directory");
+    ASSERT_TRUE(output) << testing::kLlvmReadobjMissing;
+    ASSERT_TRUE(tls);
+    EXPECT_FALSE(tls->Stopped) << tls->Stopped->Reason;
+    ++directories;
+    const std::pair<const char*, const std::optional<std::uint64_t>&> fields[] = {
+        {"StartAddressOfRawData", tls->StartAddressOfRawData},
+        {"EndAddressOfRawData", tls->EndAddressOfRawData},
+        {"AddressOfIndex", tls->AddressOfIndex},
+        {"AddressOfCallBacks", tls->AddressOfCallBacks},
+        {"SizeOfZeroFill", tls->SizeOfZeroFill},
+    };
+    for (const auto& [key, value] : fields) {
+      EXPECT_EQ(testing::ReadobjValues(*output, key), Expected(value)) << key;
+    }
+    EXPECT_EQ(testing::ReadobjFlags(*output, "Characteristics"),
+              testing::ReadobjHex(*tls->Characteristics));
+    if (*tls->AddressOfCallBacks == 0) return;
+    callbacks += tls->Callbacks.size();
+    ExpectCallbacksAsObjdumpShowsThem(real.Path, real.Image, *tls);
+  });
+  if (missing) GTEST_SKIP() << *missing;
   // The snoretoast programs (arrays without callbacks) and Wine's MinGW-built zlib1.dll (two).
   EXPECT_GE(directories, 3u);
   EXPECT_GE(callbacks, 2u);
