@@ -114,6 +114,15 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
                       .AddLaidOutSection(".text", 0x200, 0x200)
                       .BoundImports(0x300, {{"KERNEL32.dll", 1, {{"NTDLL.DLL", 2}}}, {"USER32.dll", 3}})
                       .Build());
+  // A .NET header and its metadata root with the five usual streams.
+  zentara::testing::DotNetContent assembly;
+  assembly.Streams = {{"#~", 0x6C, 0x20}, {"#Strings", 0x8C, 0x10}, {"#US", 0x9C, 0x4},
+                      {"#GUID", 0xA0, 0x10}, {"#Blob", 0xB0, 0x8}};
+  files.push_back(PeBuilder::Pe32()
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .AddLaidOutSection(".rdata", 0x400, 0x400)
+                      .DotNet(0x2000, assembly)
+                      .Build());
   // Function tables: x64 with codes, a handler and a chain that turns back on itself; ARM64
   // with packed data and an .xdata record.
   using zentara::testing::UnwindCodeSlot;

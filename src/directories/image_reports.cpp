@@ -7,6 +7,7 @@
 #include "directories/certificates/certificate_report.h"
 #include "directories/debug_directory.h"
 #include "directories/delay_imports.h"
+#include "directories/dotnet/dotnet_report.h"
 #include "directories/exceptions/exception_report.h"
 #include "directories/file_hashes.h"
 #include "directories/load_config.h"
@@ -27,6 +28,7 @@ std::span<const ImageReport> ImageReports() {
       ImageReport{"delay_imports", "Delay Imports", DescribeDelayImports},
       ImageReport{"bound_imports", "Bound Imports", DescribeBoundImports},
       ImageReport{"exceptions", "Exception Directory", DescribeExceptions},
+      ImageReport{"dotnet", ".NET Header", DescribeDotNet},
       ImageReport{"certificates", "Certificates", DescribeCertificates},
       ImageReport{"rich_header", "Rich Header", DescribeRichHeader},
       ImageReport{"overlay", "Overlay", DescribeOverlay},

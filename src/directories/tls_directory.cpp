@@ -4,6 +4,7 @@
 #include <string>
 
 #include "image/little_endian.h"
+#include "report/value_names.h"
 
 namespace zentara {
 namespace {
@@ -81,10 +82,6 @@ void WalkCallbacks(const LoadedImage& image, const ByteSource& file, TlsDirector
     callback.FileOffset = RvaToFileOffset(image.SectionSpans, *callback.Rva);
     callback.Section = SectionHolding(image.SectionSpans, *callback.Rva);
   }
-}
-
-ReportValue OptionalHex(const std::optional<std::uint64_t>& value) {
-  return value ? ReportValue::Hex(*value) : ReportValue::Absent();
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 namespace zentara {
 
+ReportValue OptionalHex(const std::optional<std::uint64_t>& value) {
+  return value ? ReportValue::Hex(*value) : ReportValue::Absent();
+}
+
 ReportValue NameOf(std::span<const NamedValue> names, std::uint32_t value) {
   const auto found = std::find_if(names.begin(), names.end(),
                                   [&](const NamedValue& named) { return named.Value == value; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "report/report.h"
@@ -13,6 +14,9 @@ struct NamedValue {
   std::uint32_t Value;
   const char* Name;
 };
+
+// A number read from the file in hexadecimal; absent when it could not be read.
+ReportValue OptionalHex(const std::optional<std::uint64_t>& value);
 
 // The name of value in names; absent when it has none.
 ReportValue NameOf(std::span<const NamedValue> names, std::uint32_t value);

@@ -43,8 +43,9 @@ std::vector<std::uint8_t> EveryReport() {
 const char* const kReportPages[] = {
     "Report_resources",     "Report_debug",        "Report_tls",
     "Report_load_config",   "Report_base_relocations", "Report_delay_imports",
-    "Report_bound_imports", "Report_exceptions",   "Report_certificates",
-    "Report_rich_header",   "Report_overlay",      "Report_hashes"};
+    "Report_bound_imports", "Report_exceptions",   "Report_dotnet",
+    "Report_certificates",  "Report_rich_header",  "Report_overlay",
+    "Report_hashes"};
 
 QWidget& Page(const GuiFixture& gui, const char* name) {
   auto* page = gui.View->findChild<QWidget*>(QString::fromLatin1(name));
@@ -95,10 +96,11 @@ class ReportPagesTest : public QObject {
     QCOMPARE(pages.tabText(7), QStringLiteral("Delay Imports"));
     QCOMPARE(pages.tabText(8), QStringLiteral("Bound Imports"));
     QCOMPARE(pages.tabText(9), QStringLiteral("Exception Directory"));
-    QCOMPARE(pages.tabText(10), QStringLiteral("Certificates"));
-    QCOMPARE(pages.tabText(11), QStringLiteral("Rich Header"));
-    QCOMPARE(pages.tabText(12), QStringLiteral("Overlay"));
-    QCOMPARE(pages.tabText(13), QStringLiteral("Hashes"));
+    QCOMPARE(pages.tabText(10), QStringLiteral(".NET Header"));
+    QCOMPARE(pages.tabText(11), QStringLiteral("Certificates"));
+    QCOMPARE(pages.tabText(12), QStringLiteral("Rich Header"));
+    QCOMPARE(pages.tabText(13), QStringLiteral("Overlay"));
+    QCOMPARE(pages.tabText(14), QStringLiteral("Hashes"));
 
     gui.OpenBytes(EveryReport());
     for (const char* page : kReportPages) QVERIFY(gui.TabShown("PageControl1", page));
@@ -191,8 +193,8 @@ class ReportPagesTest : public QObject {
     gui.OpenBytes(Image().Build());
     for (const char* page : {"Report_resources", "Report_debug", "Report_tls", "Report_load_config",
                              "Report_base_relocations", "Report_delay_imports",
-                             "Report_bound_imports", "Report_exceptions", "Report_certificates",
-                             "Report_rich_header", "Report_overlay"}) {
+                             "Report_bound_imports", "Report_exceptions", "Report_dotnet",
+                             "Report_certificates", "Report_rich_header", "Report_overlay"}) {
       ShowPage(gui, page);
       auto* absent = Page(gui, page).findChild<QLabel*>(QStringLiteral("LabelNotPresent"));
       QVERIFY(absent);

@@ -698,6 +698,52 @@ PeBuilder& PeBuilder::BoundImports(std::uint32_t rva,
   return Directory(11, rva, size);
 }
 
+PeBuilder& PeBuilder::DotNet(std::uint32_t rva, const DotNetContent& content,
+                             DotNetLayout* layout) {
+  // IMAGE_COR20_HEADER: cb, the runtime version, MetaData, Flags, the entry point, then six
+  // directories. The metadata root: "BSJB", version 1.1, Reserved, Length, the version string,
+  // Flags, the count of streams and their headers (Offset, Size, name padded to 4).
+  std::vector<std::uint8_t> bytes(72, 0);
+  Store(bytes, 0, 4, 72);
+  Store(bytes, 4, 2, content.MajorRuntimeVersion);
+  Store(bytes, 6, 2, content.MinorRuntimeVersion);
+  Store(bytes, 16, 4, content.Flags);
+  Store(bytes, 20, 4, content.EntryPoint);
+  for (std::size_t i = 0; i < content.Directories.size(); ++i) {
+    Store(bytes, 24 + 8 * i, 4, content.Directories[i].first);
+    Store(bytes, 28 + 8 * i, 4, content.Directories[i].second);
+  }
+  const std::size_t root = bytes.size();
+  const auto padded = [](std::size_t size) { return (size + 3) / 4 * 4; };
+  const std::size_t length = padded(content.Version.size() + 1);
+  bytes.resize(root + 16 + length + 4, 0);
+  Store(bytes, root, 4, 0x424A5342);
+  Store(bytes, root + 4, 2, 1);
+  Store(bytes, root + 6, 2, 1);
+  Store(bytes, root + 12, 4, content.VersionLength.value_or(static_cast<std::uint32_t>(length)));
+  std::copy(content.Version.begin(), content.Version.end(), bytes.begin() + root + 16);
+  Store(bytes, root + 16 + length + 2, 2,
+        content.StreamCount.value_or(static_cast<std::uint16_t>(content.Streams.size())));
+  std::size_t end = 0;
+  for (const DotNetContent::Stream& stream : content.Streams) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + 8 + padded(stream.Name.size() + 1), 0);
+    Store(bytes, at, 4, stream.Offset);
+    Store(bytes, at + 4, 4, stream.Size);
+    std::copy(stream.Name.begin(), stream.Name.end(), bytes.begin() + at + 8);
+    end = std::max<std::size_t>(end, std::size_t{stream.Offset} + stream.Size);
+  }
+  DotNetLayout at;
+  at.Metadata = rva + static_cast<std::uint32_t>(root);
+  at.MetadataSize = static_cast<std::uint32_t>(std::max(end, bytes.size() - root));
+  Store(bytes, 8, 4, at.Metadata);
+  Store(bytes, 12, 4, at.MetadataSize);
+  SetBytesAtRva(rva, std::move(bytes));
+  Directory(14, rva, 72);
+  if (layout) *layout = at;
+  return *this;
+}
+
 PeBuilder& PeBuilder::X64FunctionTable(std::uint32_t rva,
                                        const std::vector<RuntimeFunctionContent>& functions) {
   std::vector<std::uint8_t> bytes(12 * functions.size(), 0);

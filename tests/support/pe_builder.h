@@ -218,6 +218,33 @@ struct BoundImportContent {
   std::vector<std::pair<std::string, std::uint32_t>> Forwarders{};
 };
 
+// A .NET header and the metadata root after it: the streams' headers as given (name, Offset from
+// the root, Size), the root's fields as the format wants them unless set.
+struct DotNetContent {
+  std::uint16_t MajorRuntimeVersion = 2;
+  std::uint16_t MinorRuntimeVersion = 5;
+  std::uint32_t Flags = 0x1;  // COMIMAGE_FLAGS_ILONLY
+  std::uint32_t EntryPoint = 0x06000001;
+  // Resources, StrongNameSignature, CodeManagerTable, VTableFixups, ExportAddressTableJumps and
+  // ManagedNativeHeader: RVA and Size.
+  std::array<std::pair<std::uint32_t, std::uint32_t>, 6> Directories{};
+  std::string Version = "v4.0.30319";
+  std::optional<std::uint32_t> VersionLength{};  // default: the version and its NUL, padded to 4
+  std::optional<std::uint16_t> StreamCount{};    // default: the streams given
+  struct Stream {
+    std::string Name;
+    std::uint32_t Offset = 0;
+    std::uint32_t Size = 0;
+  };
+  std::vector<Stream> Streams{};
+};
+
+// Where DotNet put the metadata root, and the size the MetaData entry gives it.
+struct DotNetLayout {
+  std::uint32_t Metadata = 0;
+  std::uint32_t MetadataSize = 0;
+};
+
 // A block of a version resource: wLength, wValueLength, wType, the key, the value and the
 // children, each part aligned to 4 bytes. A text value is UTF-16 with its NUL, counted in
 // characters.
@@ -315,6 +342,10 @@ class PeBuilder {
   // data-directory entry 11 at them. An RVA that no section holds is written at the same file
   // offset, in the headers.
   PeBuilder& BoundImports(std::uint32_t rva, const std::vector<BoundImportContent>& modules);
+  // Writes a .NET header at `rva` and the metadata root at the next 4-byte boundary after it
+  // (MetaData's Size reaching to the end of the furthest stream or of the root), and points
+  // data-directory entry 14 at the header.
+  PeBuilder& DotNet(std::uint32_t rva, const DotNetContent& content, DotNetLayout* layout = nullptr);
   // Writes a function table at `rva` and points data-directory entry 3 at it.
   PeBuilder& X64FunctionTable(std::uint32_t rva,
                               const std::vector<RuntimeFunctionContent>& functions);

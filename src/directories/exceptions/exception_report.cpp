@@ -8,10 +8,6 @@
 namespace zentara {
 namespace {
 
-ReportValue OptionalHex(const std::optional<std::uint64_t>& value) {
-  return value ? ReportValue::Hex(*value) : ReportValue::Absent();
-}
-
 ReportValue RegisterName(const X64UnwindCode& code) {
   if (code.XmmRegister) return ReportValue::Text("XMM" + std::to_string(*code.XmmRegister));
   return code.Register ? NameOf(X64RegisterNames(), *code.Register) : ReportValue::Absent();
