@@ -1,8 +1,10 @@
 #include "directories/tls_directory.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
+#include "fields/field_text.h"
 #include "image/little_endian.h"
 #include "report/value_names.h"
 
@@ -120,6 +122,23 @@ std::optional<TlsDirectory> ReadTlsDirectory(const LoadedImage& image, const Byt
   }
   if (*tls.AddressOfCallBacks != 0) WalkCallbacks(image, file, tls);
   return tls;
+}
+
+std::string TlsCallbacksBeforeEntryPoint(const LoadedImage& image, const ByteSource& file) {
+  const std::optional<TlsDirectory> tls = ReadTlsDirectory(image, file);
+  if (!tls || tls->Callbacks.empty()) return {};
+  std::string line = "Run before it, TLS callbacks at";
+  const std::size_t shown = std::min(tls->Callbacks.size(), kTlsCallbacksShown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const TlsCallback& callback = tls->Callbacks[i];
+    line += i == 0 ? " " : ", ";
+    line += callback.Rva ? "RVA " + HexDigits(*callback.Rva, 8)
+                         : "VA " + HexDigits(callback.Va, image.IsPe32Plus ? 16 : 8);
+  }
+  if (shown < tls->Callbacks.size()) {
+    line += " and " + std::to_string(tls->Callbacks.size() - shown) + " more";
+  }
+  return line;
 }
 
 std::optional<ReportSection> DescribeTlsDirectory(const LoadedImage& image,

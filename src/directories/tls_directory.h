@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "directories/directory_extent.h"
@@ -48,6 +49,12 @@ std::optional<TlsDirectory> ReadTlsDirectory(const LoadedImage& image, const Byt
 // The alignment that Characteristics asks for the template data (IMAGE_SCN_ALIGN_*), in bytes;
 // nothing when it asks for none or for a value without meaning.
 std::optional<std::uint32_t> TlsAlignment(std::uint64_t characteristics);
+
+// The line the optional header page shows under the entry point: the TLS callbacks, which run
+// before it, as RVAs (one outside the image's 4 GiB as its VA), the first kTlsCallbacksShown of
+// them and how many more; empty when the image has none.
+inline constexpr std::size_t kTlsCallbacksShown = 8;
+std::string TlsCallbacksBeforeEntryPoint(const LoadedImage& image, const ByteSource& file);
 
 std::optional<ReportSection> DescribeTlsDirectory(const LoadedImage& image, const ByteSource& file);
 

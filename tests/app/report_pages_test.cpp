@@ -188,6 +188,25 @@ class ReportPagesTest : public QObject {
     QCOMPARE(gui.Dialogs.ModalWindows.size(), std::size_t{1});
   }
 
+  void TlsCallbacksStandUnderTheEntryPoint() {
+    GuiFixture gui;
+    const auto line = [&] {
+      return gui.View->findChild<QLabel*>(QStringLiteral("LabelTlsCallbacks"))->text();
+    };
+    std::vector<std::uint64_t> callbacks{0x401000, 0x9000};
+    for (std::uint64_t va = 0x401100; callbacks.size() < 10; va += 0x10) callbacks.push_back(va);
+    PeBuilder pe = Image();
+    pe.Tls(kRsrc, {0, 0, 0, 0, 0, callbacks});
+    gui.OpenBytes(pe.Build());
+    QCOMPARE(line(),
+             QStringLiteral("Run before it, TLS callbacks at RVA 00001000, VA 00009000, "
+                            "RVA 00001100, RVA 00001110, RVA 00001120, RVA 00001130, RVA 00001140, "
+                            "RVA 00001150 and 2 more"));
+    gui.Trigger("MnuCloseFile");
+    gui.Open(gui.WriteFile(Image().Build(), "second.exe"));
+    QCOMPARE(line(), QString());
+  }
+
   void APartTheImageLacksIsSaidToBeAbsent() {
     GuiFixture gui;
     gui.OpenBytes(Image().Build());

@@ -8,6 +8,7 @@
 #include "app/main_window/frm_view.h"
 #include "app/main_window/section_pages.h"
 #include "app/services/dialogs.h"
+#include "directories/tls_directory.h"
 #include "fields/field_text.h"
 #include "fields/header_labels.h"
 #include "fields/save_plan.h"
@@ -95,6 +96,8 @@ void TFrmView::ShowPePages(const LoadedImage& image) {
   pageControl1_->setTabText(pageControl1_->indexOf(tabPe_),
                             QString::fromStdString(PeTabCaption(wide)));
   header_.LabelMagic->setText(QString::fromStdString(MagicLabel(wide)));
+  header_.LabelTlsCallbacks->setText(
+      QString::fromStdString(TlsCallbacksBeforeEntryPoint(image, *file_.Stream)));
   const std::size_t baseOfData = FieldWidgets::IndexOf("EdBaseData");
   fields_.Widget(baseOfData)->setVisible(!wide);
   fields_.Caption(baseOfData)->setVisible(!wide);

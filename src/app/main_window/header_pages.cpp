@@ -124,6 +124,10 @@ QWidget* BuildStandardFieldsPage(FieldWidgets& fields, HeaderPageWidgets& out) {
   out.ButDump->setObjectName(QStringLiteral("ButDump"));
   out.ButDump->setToolTip(QStringLiteral("Dump Entry Point"));
   grid->addWidget(out.ButDump, rows.at(QStringLiteral("LabelFileoffset")), 2, Qt::AlignLeft);
+  int lastRow = 0;
+  for (const auto& [name, row] : rows) lastRow = std::max(lastRow, row);
+  out.LabelTlsCallbacks = MakeDerivedLabel("LabelTlsCallbacks", page);
+  grid->addWidget(out.LabelTlsCallbacks, lastRow + 1, 0, 1, 3);
   FinishGrid(*grid);
   return page;
 }

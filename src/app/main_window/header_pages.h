@@ -16,6 +16,7 @@ struct HeaderPageWidgets {
   QLabel* LabelMachineType = nullptr;
   QLabel* LabelDate = nullptr;
   QLabel* LabelMagic = nullptr;
+  QLabel* LabelTlsCallbacks = nullptr;
   QLabel* MetroApp = nullptr;
   QPushButton* ButDump = nullptr;
   // The checksum the file will have after Save, and the button that puts it into CheckSum.
