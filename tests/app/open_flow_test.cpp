@@ -7,9 +7,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <map>
@@ -359,32 +357,6 @@ class OpenFlowTest : public QObject {
     QCOMPARE(pending({QStringLiteral("zentara"), QStringLiteral("--"), QStringLiteral("-a.exe")}),
              std::optional<QString>(QStringLiteral("-a.exe")));
     QCOMPARE(pending({QStringLiteral("zentara"), QStringLiteral("--")}), std::nullopt);
-  }
-
-  // The toolkit's file dialog remembers its folder and history in the user's settings; after the
-  // program's Open the settings are as they were, down to whether their store exists.
-  void TheOpenDialogLeavesNoSettingsBehind() {
-    const auto store = [] {
-      const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
-#if defined(Q_OS_WIN)
-      const bool exists =
-          QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
-              .childGroups()
-              .contains(QStringLiteral("QtProject"));
-#else
-      const bool exists = QFile::exists(settings.fileName());
-#endif
-      return std::make_pair(exists, settings.allKeys());
-    };
-    const auto before = store();
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-      if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
-    });
-    closer.start(50);
-    QtDialogs dialogs;
-    QCOMPARE(dialogs.ChooseFileToOpen(nullptr, QString()), std::nullopt);
-    QCOMPARE(store(), before);
   }
 
   // A file dropped anywhere on the window opens as Open opens it; anything else is left alone.

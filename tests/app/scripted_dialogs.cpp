@@ -28,7 +28,11 @@ std::optional<QString> NextFile(std::deque<QString>& files, std::vector<QString>
 
 }  // namespace
 
-std::optional<QString> ScriptedDialogs::ChooseFileToOpen(QWidget*, const QString& fileName) {
+std::optional<QString> ScriptedDialogs::ChooseFileToOpen(QWidget* owner, const QString& fileName) {
+  if (UseToolkitOpenDialog) {
+    OpenDialogFileNames.push_back(fileName);
+    return QtDialogs().ChooseFileToOpen(owner, fileName);
+  }
   return NextFile(FilesToOpen, OpenDialogFileNames, fileName);
 }
 

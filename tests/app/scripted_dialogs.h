@@ -23,6 +23,8 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<DialogAnswer> Answers;
   // What the open dialog returns, in order; nothing left means the user cancels.
   std::deque<QString> FilesToOpen;
+  // The toolkit's own open dialog instead, where the test plays the user.
+  bool UseToolkitOpenDialog = false;
   // What the save dialog returns, in order; nothing left means the user cancels.
   std::deque<QString> FilesToSave;
 

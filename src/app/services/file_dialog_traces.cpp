@@ -13,11 +13,10 @@ const QString kFileDialogGroup = QStringLiteral("FileDialog");
 
 }  // namespace
 
-FileDialogTraces::FileDialogTraces() {
+FileDialogTraces::FileDialogTraces()
+    : missingPlaces_(MissingSettingsPlaces(kToolkitOrganization.toStdString())) {
   const QSettings settings(QSettings::UserScope, kToolkitOrganization);
-  const QStringList keys = settings.allKeys();
-  storeHeldAnything_ = !keys.isEmpty();
-  for (const QString& key : keys) {
+  for (const QString& key : settings.allKeys()) {
     if (key.startsWith(kFileDialogGroup + QLatin1Char('/'))) {
       dialogValues_.insert(key, settings.value(key));
     }
@@ -25,18 +24,15 @@ FileDialogTraces::FileDialogTraces() {
 }
 
 FileDialogTraces::~FileDialogTraces() {
-  QString location;
   {
     QSettings settings(QSettings::UserScope, kToolkitOrganization);
     settings.remove(kFileDialogGroup);
     for (auto value = dialogValues_.cbegin(); value != dialogValues_.cend(); ++value) {
       settings.setValue(value.key(), value.value());
     }
-    settings.sync();
-    if (storeHeldAnything_ || !settings.allKeys().isEmpty()) return;
-    location = settings.fileName();
   }
-  RemoveEmptySettingsStore(location.toStdString());
+  // Written out and closed before what it left empty goes.
+  RemoveEmptySettingsPlaces(missingPlaces_);
 }
 
 }  // namespace zentara

@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <string>
+#include <vector>
 
 namespace zentara {
 
@@ -10,7 +12,8 @@ namespace zentara {
 // user's settings (the registry on Windows, a file under the configuration folder on Linux) when
 // it closes. The program keeps no settings of its own, so a guard around the dialog notes those
 // settings as they were and puts them back: values restored, what was not there removed, and a
-// store that was not there removed with them.
+// store that was not there removed with the folders or keys made for it; a store or key that
+// was there, empty or not, stays.
 class FileDialogTraces {
  public:
   FileDialogTraces();
@@ -19,7 +22,7 @@ class FileDialogTraces {
   FileDialogTraces& operator=(const FileDialogTraces&) = delete;
 
  private:
-  bool storeHeldAnything_ = false;
+  std::vector<std::string> missingPlaces_;
   QMap<QString, QVariant> dialogValues_;
 };
 

@@ -1,14 +1,19 @@
 #include <windows.h>
 
-#include <string_view>
-
 #include "platform/settings_store.h"
 #include "platform/win32/wide_text.h"
 
 namespace zentara {
 namespace {
 
-constexpr std::string_view kUserRoot = "\\HKEY_CURRENT_USER\\";
+bool KeyExists(const std::wstring& subKey) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  ::RegCloseKey(key);
+  return true;
+}
 
 // Deletes the key when it has neither subkeys nor values.
 bool DeleteIfEmpty(const std::wstring& subKey) {
@@ -27,16 +32,20 @@ bool DeleteIfEmpty(const std::wstring& subKey) {
 
 }  // namespace
 
-void RemoveEmptySettingsStore(const std::string& location) {
-  if (!location.starts_with(kUserRoot)) return;
-  std::wstring subKey = WideFromUtf8(std::string_view(location).substr(kUserRoot.size()));
-  // The organization's key goes with its last store; "Software" itself always stays.
-  while (DeleteIfEmpty(subKey)) {
-    const std::size_t parent = subKey.rfind(L'\\');
-    if (parent == std::wstring::npos || subKey.substr(0, parent).find(L'\\') == std::wstring::npos) {
-      break;
-    }
-    subKey.resize(parent);
+std::vector<std::string> MissingSettingsPlaces(const std::string& organization) {
+  std::vector<std::string> missing;
+  std::wstring subKey = L"Software\\" + WideFromUtf8(organization) + L"\\OrganizationDefaults";
+  // Stops at the first key that exists; the first level ("Software") is never the toolkit's.
+  while (subKey.find(L'\\') != std::wstring::npos && !KeyExists(subKey)) {
+    missing.push_back(Utf8FromWide(subKey));
+    subKey.resize(subKey.rfind(L'\\'));
+  }
+  return missing;
+}
+
+void RemoveEmptySettingsPlaces(const std::vector<std::string>& places) {
+  for (const std::string& place : places) {
+    if (!DeleteIfEmpty(WideFromUtf8(place))) return;
   }
 }
 
