@@ -1,6 +1,6 @@
 // Reads a program's resources through the Win32 API, as Explorer's Properties does: its version
-// information, its icon and its application manifest.
-// Usage: program_resources PROGRAM VERSION DESCRIPTION
+// information, its icon and its application manifest, and any further resources it must keep.
+// Usage: program_resources PROGRAM VERSION DESCRIPTION [TYPE/NAME...]
 #include <windows.h>
 
 #include <cstdio>
@@ -40,8 +40,8 @@ std::wstring VersionString(std::vector<unsigned char>& info, const wchar_t* name
 int main() {
   int count = 0;
   wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (arguments == nullptr || count != 4) {
-    std::fputs("usage: program_resources PROGRAM VERSION DESCRIPTION\n", stderr);
+  if (arguments == nullptr || count < 4) {
+    std::fputs("usage: program_resources PROGRAM VERSION DESCRIPTION [TYPE/NAME...]\n", stderr);
     return 2;
   }
   const std::wstring program = arguments[1];
@@ -99,6 +99,14 @@ int main() {
   Check(xml.find("Microsoft.Windows.Common-Controls") != std::string::npos &&
             xml.find("version=\"6.0.0.0\"") != std::string::npos,
         "the manifest asks for the common controls version 6");
+  for (int i = 4; i < count; ++i) {
+    const std::wstring typeAndName = arguments[i];
+    const std::size_t slash = typeAndName.find(L'/');
+    const std::wstring type = typeAndName.substr(0, slash);
+    const std::wstring name = slash == std::wstring::npos ? L"" : typeAndName.substr(slash + 1);
+    Check(::FindResourceW(module, name.c_str(), type.c_str()) != nullptr,
+          "it keeps resource " + Utf8(typeAndName));
+  }
   ::FreeLibrary(module);
   std::printf("%d failed\n", failures);
   return failures == 0 ? 0 : 1;
