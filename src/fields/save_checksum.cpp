@@ -18,12 +18,18 @@ void PutIn(PeChecksum& sum, const std::vector<PendingChange>& changes) {
 std::optional<SaveChecksum> SaveChecksum::Of(const LoadedImage& image, const ByteSource& file) {
   const std::optional<std::uint64_t> field = ChecksumFieldOffset(image);
   if (!field) return std::nullopt;
-  PeChecksum sum(*field);
+  return Of(*field, file, [](std::uint64_t, std::uint64_t) { return true; });
+}
+
+std::optional<SaveChecksum> SaveChecksum::Of(std::uint64_t fieldOffset, const ByteSource& file,
+                                             const JobProgress& progress) {
+  PeChecksum sum(fieldOffset);
   std::vector<std::uint8_t> piece(kSumPiece);
   const std::uint64_t size = file.Size();
-  // Stops at the size, or where a file that gives no more bytes ends.
+  // Stops at the size, where a file that gives no more bytes ends, or at a cancel.
   std::uint64_t summed = 0;
   while (summed < size) {
+    if (!progress(summed, size)) return std::nullopt;
     const std::size_t read = file.ReadAt(summed, piece);
     if (read == 0) return std::nullopt;
     sum.Add(summed, std::span<const std::uint8_t>(piece.data(), read));

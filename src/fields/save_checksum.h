@@ -8,6 +8,7 @@
 #include "image/byte_source.h"
 #include "image/loaded_image.h"
 #include "image/pe_checksum.h"
+#include "jobs/job.h"
 
 namespace zentara {
 
@@ -18,6 +19,10 @@ class SaveChecksum {
  public:
   // Nothing when the image has no CheckSum field, or when the file cannot be read to its end.
   static std::optional<SaveChecksum> Of(const LoadedImage& image, const ByteSource& file);
+  // The same for a CheckSum field at fieldOffset, reporting the bytes summed as it goes; nothing
+  // as well when progress says the sum is cancelled.
+  static std::optional<SaveChecksum> Of(std::uint64_t fieldOffset, const ByteSource& file,
+                                        const JobProgress& progress);
 
   std::uint32_t After(const std::vector<PendingChange>& changes) const;
   // The changes have been written: they are the file's bytes now.

@@ -2,6 +2,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <deque>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <map>
 
+#include "app/gated_source.h"
 #include "app/gui_fixture.h"
 #include "app/main_window/field_edit.h"
 #include "app/main_window/flag_check_box.h"
@@ -443,6 +446,43 @@ class EditHistoryGuiTest : public QObject {
     QCOMPARE(LoaderChecksum(saved), checksum);
     QCOMPARE(ShownChecksum(gui),
              QStringLiteral("CheckSum after Save: ") + QString::number(checksum));
+  }
+
+  // A file too large to sum at load is summed on a worker once its page is looked at: the page
+  // shows at once and says so, and the value follows. Put In CheckSum waits for the sum with a
+  // progress window whose Cancel ends the wait and puts nothing in.
+  void ALargeFileIsSummedOffTheWindowsThread() {
+    const std::vector<std::uint8_t> original = PeBuilder::Pe32()
+                                                   .AddLaidOutSection(".text", 0x1800, 0x1800)
+                                                   .FileSize((std::size_t{17} << 20) + 1)
+                                                   .Build();
+    GuiFixture gui;
+    OpenCopy(gui, original);
+    QCOMPARE(gui.Label("LabelSaveCheckSum").text(), QString());  // nothing summed at load
+    GatedSource& gate = GateTheFile(gui);
+    const GateOpener openAtLast(gate);  // however this ends, the sum must end too
+    Edits()[0].Make(gui);
+    std::vector<std::uint8_t> expected = original;
+    Edits()[0].Patch(expected, Layout(original));
+    QCOMPARE(ShownChecksum(gui), QStringLiteral("CheckSum after Save: summing the file (0%)"));
+
+    const QString stored = gui.Edit("EdCheckSum").text();
+    QString shown;
+    {
+      const auto watch = WhenProgressShows([&](QProgressDialog& progress) {
+        shown = progress.windowTitle() + '|' + progress.labelText();
+        progress.findChild<QPushButton*>()->click();
+        gate.Open();
+      });
+      gui.Trigger("MnuPutCheckSum");
+    }
+    QCOMPARE(shown, QStringLiteral("Put In CheckSum|Summing the file..."));
+    QCOMPARE(gui.Edit("EdCheckSum").text(), stored);
+
+    QTRY_COMPARE(gui.Label("LabelSaveCheckSum").text(), ChecksumText(LoaderChecksum(expected)));
+    gui.Trigger("MnuPutCheckSum");
+    QCOMPARE(gui.Edit("EdCheckSum").text(),
+             QString::fromStdString(HexDigits(LoaderChecksum(expected), 8)));
   }
 
   // A save that refuses a text keeps every step; closing the file forgets them.

@@ -44,7 +44,8 @@ constexpr std::size_t kPointerToRawDataBox = SectionBoxOf(HeaderField::PointerTo
 // The pause between the first showing and the opening of the file named on the command line.
 constexpr int kPendingOpenDelayMs = 100;
 // Files up to this size are summed for the checksum after Save at load, which takes a few
-// milliseconds; a larger one only once the user looks at the page that shows it.
+// milliseconds; a larger one on a worker, once the user looks at the page that shows it or asks
+// to put the checksum in.
 constexpr std::uint64_t kChecksumAtLoadLimit = std::uint64_t{16} << 20;
 
 }  // namespace
@@ -63,6 +64,8 @@ TFrmView::TFrmView(Dialogs& dialogs, ContextMenuRegistration& contextMenu, QWidg
   lists_ = new DirectoryLists(directory_, *pageControlOption_, *actions_.MnuShowExportGrid, file_,
                               HandlerRunner(dialogs_, this), this);
   history_ = new FieldHistory(*reactions_, *actions_.MnuHexView, file_, this);
+  checksum_ = std::make_unique<FileChecksum>(HandlerRunner(dialogs_, this),
+                                             [this] { UpdateSaveChecksum(); });
   changesWindow_ = new TFrmChanges(this);
   compareWindow_ = new TFrmCompare(
       dialogs_,
@@ -292,6 +295,7 @@ void TFrmView::MnuCloseFileClick() {
 
 void TFrmView::ReleaseFile() {
   const FieldHistory::Pause pause(*history_);
+  checksum_->Forget();
   history_->ForgetSections();
   if (windows_.FrmHex) windows_.FrmHex->ReleaseFile();
   compareWindow_->ReleaseFiles();
@@ -317,8 +321,6 @@ void TFrmView::ReleaseFile() {
   actions_.MnuPutCheckSum->setEnabled(false);
   actions_.MnuOpen->setEnabled(true);
   actions_.MnuOpenReadOnly->setEnabled(true);
-  saveChecksum_.reset();
-  checksumSummed_ = false;
   header_.LabelSaveCheckSum->clear();
   const auto table = HeaderFieldTable();
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -410,13 +412,18 @@ bool TFrmView::SaveAll() {
   // Only the fields whose bytes change are written, as the pending changes list them.
   const std::vector<FieldWrite> plan = PlanSaveOfBoxes();
   const std::vector<PendingChange> changes = PendingChanges(*file_.Stream, plan);
+  // A sum still running would read some of its pieces before the writes and some after them.
+  if (checksum_->Summing()) checksum_->Forget();
   const UserMessage outcome = ApplySave(*file_.Stream, WritesOf(changes));
-  // The saved file is where the edits start afresh; a failed save keeps every step.
   const bool complete = outcome == SaveComplete();
-  if (complete && saveChecksum_) saveChecksum_->Written(changes);
-  // After a failed write the file is summed again when next asked.
-  if (!complete) checksumSummed_ = false;
-  if (complete) history_->Clear();
+  if (complete) {
+    // The saved file is where the edits start afresh, and what the sum goes on from.
+    checksum_->Written(changes);
+    history_->Clear();
+  } else {
+    // A failed save keeps every step; the file is summed again when next asked.
+    checksum_->Forget();
+  }
   dialogs_.ShowMessage(this, outcome);
   return complete;
 }
@@ -437,21 +444,27 @@ void TFrmView::MnuChangesClick() {
   dialogs_.ShowModal(*changesWindow_);
 }
 
-std::optional<std::uint32_t> TFrmView::ChecksumAfterSave() {
-  if (!file_.Image || !file_.Stream) return std::nullopt;
-  if (!checksumSummed_) {
-    saveChecksum_ = SaveChecksum::Of(*file_.Image, *file_.Stream);
-    checksumSummed_ = true;
-  }
-  if (!saveChecksum_) return std::nullopt;
-  return saveChecksum_->After(PendingChanges(*file_.Stream, PlanSaveOfBoxes()));
+std::optional<std::uint32_t> TFrmView::ChecksumAfterSave() const {
+  if (!file_.Stream || !checksum_->Sum()) return std::nullopt;
+  return checksum_->Sum()->After(PendingChanges(*file_.Stream, PlanSaveOfBoxes()));
+}
+
+void TFrmView::StartChecksum() {
+  checksum_->Start(*file_.Image, file_.Stream,
+                   /*atOnce=*/file_.Stream->Size() <= kChecksumAtLoadLimit);
 }
 
 void TFrmView::UpdateSaveChecksum() {
   QLabel& label = *header_.LabelSaveCheckSum;
   if (!file_.Image || !file_.Stream || !file_.HasPeHeader) return;
   const bool large = file_.Stream->Size() > kChecksumAtLoadLimit;
-  if (!checksumSummed_ && large && !label.isVisible()) return;
+  if (!large || label.isVisible()) StartChecksum();
+  if (checksum_->Summing()) {
+    label.setText(QStringLiteral("CheckSum after Save: summing the file (%1%)")
+                      .arg(checksum_->Percent()));
+    return;
+  }
+  if (!checksum_->Summed()) return;
   try {
     const std::optional<std::uint32_t> checksum = ChecksumAfterSave();
     label.setText(checksum ? QStringLiteral("CheckSum after Save: ") +
@@ -467,6 +480,12 @@ void TFrmView::MnuPutCheckSumClick() {
   if (!actions_.MnuPutCheckSum->isEnabled()) return;
   // A text that Save would refuse is refused here the same way, pointing out its box.
   if (!ConvertCheck()) return;
+  StartChecksum();
+  if (!checksum_->Wait(this)) {
+    // Cancelled: the page that shows the value starts the sum afresh while it is on screen.
+    UpdateSaveChecksum();
+    return;
+  }
   const std::optional<std::uint32_t> checksum = ChecksumAfterSave();
   if (!checksum) return;
   auto& box = static_cast<QLineEdit&>(*fields_.Widget(FieldWidgets::IndexOf("EdCheckSum")));

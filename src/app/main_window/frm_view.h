@@ -12,13 +12,13 @@
 #include "app/main_window/field_conversion.h"
 #include "app/main_window/field_reactions.h"
 #include "app/main_window/field_widgets.h"
+#include "app/main_window/file_checksum.h"
 #include "app/main_window/header_pages.h"
 #include "app/main_window/loaded_file.h"
 #include "app/main_window/main_menu.h"
 #include "app/main_window/section_pages.h"
 #include "app/services/handler_boundary.h"
 #include "compare/comparison.h"
-#include "fields/save_checksum.h"
 #include "fields/save_plan.h"
 #include "image/reader.h"
 #include "shell/context_menu_registration.h"
@@ -174,11 +174,15 @@ class TFrmView final : public QMainWindow {
   void UpdateEditState();
   // Every saved field's bytes as the boxes hold them now; a text that cannot be read throws.
   std::vector<FieldWrite> PlanSaveOfBoxes() const;
-  // The checksum the file will have after Save; nothing when the image has no CheckSum field.
-  // The file is summed when this is first asked for; throws when a box cannot be read.
-  std::optional<std::uint32_t> ChecksumAfterSave();
-  // Shows it beside CheckSum; a large file is summed once the page has been looked at.
+  // The checksum the file will have after Save; nothing until the file is summed, or when the
+  // image has no CheckSum field. Throws when a box cannot be read.
+  std::optional<std::uint32_t> ChecksumAfterSave() const;
+  // Shows it beside CheckSum. A small file is summed at once; a large one on a worker once the
+  // page has been looked at, the value shown when the sum is done.
   void UpdateSaveChecksum();
+  // Starts the sum of the open file unless it is taken or running: a small file's at once, a
+  // large one's on a worker.
+  void StartChecksum();
   // The image reports' pages show with the PE header of a file that stays open.
   void SetTabsShown(bool mz, bool pe, bool reports);
 
@@ -212,8 +216,7 @@ class TFrmView final : public QMainWindow {
   TFrmCompare* compareWindow_ = nullptr;
   QLabel* statusEdits_ = nullptr;
   // The open file's checksum sum, taken when first needed.
-  std::optional<SaveChecksum> saveChecksum_;
-  bool checksumSummed_ = false;
+  std::unique_ptr<FileChecksum> checksum_;
   DirectoryLists* lists_ = nullptr;
 };
 
