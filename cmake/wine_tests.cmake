@@ -18,13 +18,16 @@ else()
 endif()
 set(ZENTARA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix-${ZENTARA_WINE_ARCH})
 
-# zentara_add_wine_test(NAME [DISPLAY] PROGRAM [ARGUMENT...]): a .exe runs under Wine, a script
-# with sh. DISPLAY: the test shows windows, on a virtual X display of its own (Xvfb), in a prefix
-# kept apart from the console tests.
+# zentara_add_wine_test(NAME [DISPLAY|FRESH_PREFIX] PROGRAM [ARGUMENT...]): a .exe runs under
+# Wine, a script with sh. DISPLAY: the test shows windows, on a virtual X display of its own
+# (Xvfb), in a prefix kept apart from the console tests. FRESH_PREFIX: the test runs in a prefix
+# of its own, made anew at every run.
 function(zentara_add_wine_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 test "DISPLAY" "" "")
+  cmake_parse_arguments(PARSE_ARGV 1 test "DISPLAY;FRESH_PREFIX" "" "")
   set(runner sh ${PROJECT_SOURCE_DIR}/tests/wine/run_in_prefix.sh)
-  if(test_DISPLAY)
+  if(test_FRESH_PREFIX)
+    set(command ${runner} --fresh ${ZENTARA_WINE_PREFIX}-${name})
+  elseif(test_DISPLAY)
     set(command xvfb-run --auto-servernum "--server-args=-screen 0 1280x1024x24" ${runner}
                 --display ${ZENTARA_WINE_PREFIX}-display)
   else()

@@ -6,8 +6,9 @@ set -euo pipefail
 # --windows: the MinGW-w64 cross compilers, GoogleTest's sources for them, what Qt's cross build
 # takes from Debian (the host tools of the same version, zlib for MinGW, dpkg-source to unpack the
 # source package), the Wine that runs the Windows build's tests (wine32 comes from the i386
-# architecture), the virtual display that the desktop program's tests show their windows on, and
-# the icon file maker that turns the drawn icon into the programs' icon resource.
+# architecture), the virtual display that the desktop program's tests show their windows on, the
+# icon file maker that turns the drawn icon into the programs' icon resource, and NSIS, which
+# makes the installer.
 # --package-checks: what the test command checks the Debian package with.
 windows=()
 checks=()
@@ -15,7 +16,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --windows)
       windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest qt6-base-dev-tools libz-mingw-w64-dev
-               dpkg-dev wine wine32:i386 wine64 xvfb xauth icoutils) ;;
+               dpkg-dev wine wine32:i386 wine64 xvfb xauth icoutils nsis) ;;
     --package-checks) checks=(lintian desktop-file-utils appstream wine64 xvfb xauth x11-utils) ;;
     *) break ;;
   esac

@@ -51,9 +51,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 # The Windows builds (MinGW-w64): the core tests, the Win32 layers, ztv.dll, and in the 64-bit
-# build the desktop program with its GUI tests and the package, run under Wine in prefixes that
-# the tests make themselves. Tests that Wine cannot run here (32-bit programs on a kernel without
-# 32-bit support) are reported as skipped. The Wine tests run with no locale set: their runner
+# build the desktop program with its GUI tests and the packages (the zip and the installer), run
+# under Wine in prefixes that the tests make themselves. Tests that Wine cannot run here (32-bit
+# programs on a kernel without 32-bit support) are reported as skipped. The Wine tests run with no locale set: their runner
 # chooses one itself.
 if ! wait "$qt_build"; then
   cat "$qt_output/log" >&2
@@ -71,6 +71,10 @@ for arch in i686 x86_64; do
   cmake -S . -B "build-windows-$arch" "${project_options[@]}" -DCMAKE_BUILD_TYPE=Release \
     "${configure[@]}"
   cmake --build "build-windows-$arch" -j "$jobs"
+  # The zip and the installer, whose test runs the installer that this made.
+  if [ "$arch" = x86_64 ]; then
+    cmake --build "build-windows-$arch" --target package
+  fi
   without_locale ctest --test-dir "build-windows-$arch" --output-on-failure -j "$jobs" -L wine
   # CTest counts a skipped test among the passed ones in its summary line; say it plainly.
   skipped="build-windows-$arch/Testing/Temporary/LastTestsDisabled.log"
@@ -78,7 +82,6 @@ for arch in i686 x86_64; do
     echo "$arch Wine tests SKIPPED, not passed, on this machine: $(wc -l <"$skipped") of them"
   fi
 done
-cmake --build build-windows-x86_64 --target package
 
 # A short fuzzing smoke run of every target, so that regressions show; fuzz/run.sh SECONDS runs
 # them for as long as wanted.

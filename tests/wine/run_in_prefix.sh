@@ -1,20 +1,27 @@
 #!/bin/sh
 # Runs a test inside a Wine prefix of its own, made on first use.
-# Usage: run_in_prefix.sh [--display] PREFIX win32|win64 PROGRAM [ARGUMENT...]
+# Usage: run_in_prefix.sh [--display] [--fresh] PREFIX win32|win64 PROGRAM [ARGUMENT...]
 # A PROGRAM ending in .exe runs under Wine; anything else is a bash script that calls "$ZENTARA_WINE".
 # --display: the programs show their windows on the X display in DISPLAY; without it they run
 # with no display at all.
+# --fresh: the prefix is made anew, as a new user's would be.
 # Exits 77, which CTest reports as skipped, where Wine cannot run programs of that kind.
 set -u
 . "$(dirname "$0")/../../scripts/utf8-locale.sh"
 display=
-if [ "$1" = --display ]; then
-  display=${DISPLAY:-}
+fresh=
+while true; do
+  case "$1" in
+    --display) display=${DISPLAY:-} ;;
+    --fresh) fresh=yes ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 prefix=$1
 arch=$2
 shift 2
+[ -n "$fresh" ] && rm -rf "$prefix"
 
 # The loader of the prefix's kind: the plain "wine" command prefers the 32-bit one.
 if [ "$arch" = win64 ] && [ -x /usr/lib/wine/wine64 ]; then
