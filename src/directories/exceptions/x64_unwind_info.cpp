@@ -174,8 +174,9 @@ void DecodeCodes(std::span<const std::uint8_t> bytes, std::uint64_t start, X64Un
       info.Stopped = ReportStop{kPastRawData, start + at};
       return;
     }
-    const auto operation = static_cast<std::uint8_t>(bytes[at + 1] & 0x0F);
-    const auto operationInfo = static_cast<std::uint8_t>(bytes[at + 1] >> 4);
+    const auto index = static_cast<std::size_t>(at);  // within bytes, checked above
+    const auto operation = static_cast<std::uint8_t>(bytes[index + 1] & 0x0F);
+    const auto operationInfo = static_cast<std::uint8_t>(bytes[index + 1] >> 4);
     if (operation >= kOperations.size()) {
       info.Stopped = ReportStop{"An unwind code's operation, " + std::to_string(operation) +
                                     ", is not one the format defines",
@@ -200,11 +201,11 @@ void DecodeCodes(std::span<const std::uint8_t> bytes, std::uint64_t start, X64Un
     }
     --budget.Left;
     X64UnwindCode& code = info.Codes.emplace_back();
-    code.PrologueOffset = bytes[at];
+    code.PrologueOffset = bytes[index];
     code.Operation = operation;
     code.OperationInfo = operationInfo;
     code.FileOffset = start + at;
-    DecodeOperands(info, std::span(bytes).subspan(static_cast<std::size_t>(at)), code);
+    DecodeOperands(info, bytes.subspan(index), code);
     slot += used;
   }
 }
