@@ -27,9 +27,7 @@ int main(int argc, char** argv) {
       zentara::CreateApplicationWindows(dialogs, *contextMenu);
   view->SetPendingCommandLineFile(
       zentara::PendingCommandLineFile(application.arguments(), line.FileArgument));
-  view->show();
-  // The keyboard goes to the window from the start, also where no window manager hands it over.
-  view->activateWindow();
+  zentara::ShowMainWindow(*view);
   application.exec();
   return 0;
 }

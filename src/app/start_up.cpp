@@ -31,4 +31,9 @@ std::unique_ptr<TFrmView> CreateApplicationWindows(Dialogs& dialogs,
   return view;
 }
 
+void ShowMainWindow(TFrmView& view) {
+  view.show();
+  view.activateWindow();
+}
+
 }  // namespace zentara

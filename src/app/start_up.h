@@ -20,4 +20,7 @@ std::optional<QString> PendingCommandLineFile(const QStringList& arguments,
 std::unique_ptr<TFrmView> CreateApplicationWindows(Dialogs& dialogs,
                                                    ContextMenuRegistration& contextMenu);
 
+// Shows the main window with the keyboard, also where no window manager hands it over.
+void ShowMainWindow(TFrmView& view);
+
 }  // namespace zentara
