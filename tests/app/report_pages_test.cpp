@@ -88,19 +88,12 @@ class ReportPagesTest : public QObject {
     for (const char* page : kReportPages) expected << QString::fromLatin1(page);
     QCOMPARE(pages.count(), expected.size());
     for (int i = 0; i < pages.count(); ++i) QCOMPARE(pages.widget(i)->objectName(), expected[i]);
-    QCOMPARE(pages.tabText(2), QStringLiteral("Resources"));
-    QCOMPARE(pages.tabText(3), QStringLiteral("Debug Directory"));
-    QCOMPARE(pages.tabText(4), QStringLiteral("TLS Directory"));
-    QCOMPARE(pages.tabText(5), QStringLiteral("Load Configuration"));
-    QCOMPARE(pages.tabText(6), QStringLiteral("Base Relocations"));
-    QCOMPARE(pages.tabText(7), QStringLiteral("Delay Imports"));
-    QCOMPARE(pages.tabText(8), QStringLiteral("Bound Imports"));
-    QCOMPARE(pages.tabText(9), QStringLiteral("Exception Directory"));
-    QCOMPARE(pages.tabText(10), QStringLiteral(".NET Header"));
-    QCOMPARE(pages.tabText(11), QStringLiteral("Certificates"));
-    QCOMPARE(pages.tabText(12), QStringLiteral("Rich Header"));
-    QCOMPARE(pages.tabText(13), QStringLiteral("Overlay"));
-    QCOMPARE(pages.tabText(14), QStringLiteral("Hashes"));
+    const QStringList captions{"Resources",      "Debug Directory",     "TLS Directory",
+                               "Load Configuration", "Base Relocations", "Delay Imports",
+                               "Bound Imports",  "Exception Directory", ".NET Header",
+                               "Certificates",   "Rich Header",         "Overlay",
+                               "Hashes"};
+    for (int i = 0; i < captions.size(); ++i) QCOMPARE(pages.tabText(2 + i), captions[i]);
 
     gui.OpenBytes(EveryReport());
     for (const char* page : kReportPages) QVERIFY(gui.TabShown("PageControl1", page));

@@ -23,8 +23,6 @@ using testing::TwoSections;
 using testing::UnwindCodeSlot;
 using testing::UnwindInfoContent;
 
-// .text at RVA 0x1000 (file 0x400), .rdata at RVA 0x2000 (file 0x600, 0x3000 bytes of raw data
-// unless said otherwise).
 constexpr std::uint32_t kInfo = 0x2100;
 
 constexpr std::uint8_t kHandlers = 0x3;
