@@ -1,16 +1,23 @@
-// The pages of the image's reports after the main window's own tabs: built when first shown, their
-// lists sorted, copied and opened in the hex view, and the stop of a walk told.
+// The pages of the image's reports after the main window's own tabs: built when first shown (read
+// on a worker, saying so until they fill), their lists sorted, copied and opened in the hex view,
+// and the stop of a walk told.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <chrono>
+#include <thread>
 
+#include "app/gated_source.h"
 #include "app/gui_fixture.h"
 #include "app/hex_window/frm_hex.h"
 #include "app/hex_window/hex_editor.h"
+#include "app/services/job_progress.h"
 #include "support/pe_builder.h"
 
 namespace zentara::testing {
@@ -53,9 +60,22 @@ QWidget& Page(const GuiFixture& gui, const char* name) {
   return *page;
 }
 
-void ShowPage(const GuiFixture& gui, const char* name) {
+// Brings the page to the front without waiting for its report.
+void StartShowing(const GuiFixture& gui, const char* name) {
   gui.PageControl("PageControl1").setCurrentWidget(&Page(gui, name));
   QCoreApplication::processEvents();  // the page's layout settles, as it does on screen
+}
+
+QWidget* Reading(const GuiFixture& gui, const char* name) {
+  return Page(gui, name).findChild<QWidget*>(QStringLiteral("ReportReading"));
+}
+
+// Brings the page to the front once its report has been read.
+void ShowPage(const GuiFixture& gui, const char* name) {
+  StartShowing(gui, name);
+  if (!QTest::qWaitFor([&] { return !Reading(gui, name); })) {
+    throw std::runtime_error(std::string("the page is still being read: ") + name);
+  }
 }
 
 QTreeView* FindList(const GuiFixture& gui, const char* name) {
@@ -220,6 +240,66 @@ class ReportPagesTest : public QObject {
     ShowPage(gui, "Report_rich_header");
     QCOMPARE(List(gui, "ReportTable_entries").model()->rowCount(), 3);
     gui.Trigger("MnuCloseFile");
+    gui.Open(gui.WriteFile(Image().RichHeader(kRichKey, {{0x0101, 1, 1}}).Build(), "second.exe"));
+    ShowPage(gui, "Report_rich_header");
+    QCOMPARE(Rows(List(gui, "ReportTable_entries")),
+             QStringList{QStringLiteral("00000101|1|1|00000090")});
+  }
+
+  // A page says it is being read while its job waits at the file (how far where that is known)
+  // and offers Cancel once the wait passes the quiet time; it fills once the file answers. A
+  // cancelled page says so, shows nothing of the report, and Read Again fills it.
+  void APageReadOffTheUserInterfaceThreadSaysSoUntilItFills() {
+    GuiFixture gui;
+    gui.OpenBytes(EveryReport());
+    GatedSource& gate = GateTheFile(gui);
+    const GateOpener openAtLast(gate);
+    StartShowing(gui, "Report_rich_header");
+    QWidget* reading = Reading(gui, "Report_rich_header");
+    QVERIFY(reading);
+    QCOMPARE(reading->findChild<QLabel*>(QStringLiteral("LabelReading"))->text(),
+             QStringLiteral("Reading from the file..."));
+    QCOMPARE(reading->findChild<QProgressBar*>()->maximum(), 0);  // how far is not known
+    QVERIFY(!FindList(gui, "ReportTable_entries"));
+    auto& cancel = *reading->findChild<QPushButton*>(QStringLiteral("ButCancelReading"));
+    QTRY_VERIFY(cancel.isVisible());
+    cancel.click();
+
+    StartShowing(gui, "Report_hashes");
+    QCOMPARE(Reading(gui, "Report_hashes")->findChild<QProgressBar*>()->maximum(), kProgressSteps);
+    gate.Open();  // the cancelled job's read ends, and every later one of it finds nothing
+    ShowPage(gui, "Report_hashes");
+    QVERIFY(Rows(List(gui, "ReportFields_hashes")).first().startsWith(QStringLiteral("MD5|")));
+
+    ShowPage(gui, "Report_rich_header");
+    QVERIFY(!FindList(gui, "ReportTable_entries"));
+    auto* cancelled =
+        Page(gui, "Report_rich_header").findChild<QLabel*>(QStringLiteral("LabelReadingCancelled"));
+    QVERIFY(cancelled);
+    QCOMPARE(cancelled->text(), QStringLiteral("Reading was cancelled."));
+    Page(gui, "Report_rich_header").findChild<QPushButton*>(QStringLiteral("ButReadAgain"))->click();
+    QTRY_VERIFY(FindList(gui, "ReportTable_entries"));
+    QCOMPARE(List(gui, "ReportTable_entries").model()->rowCount(), 3);
+  }
+
+  // Close waits for the reading it stops, whenever the file answers, and the page in front then
+  // shows the next file's report, never the first one's.
+  void ClosingTheFileWhileAPageIsReadShowsNothingOfIt() {
+    GuiFixture gui;
+    gui.OpenBytes(EveryReport());
+    GatedSource& gate = GateTheFile(gui);
+    StartShowing(gui, "Report_rich_header");
+    QVERIFY(Reading(gui, "Report_rich_header"));
+    std::thread answerLate([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      gate.Open();
+    });
+    gui.Trigger("MnuCloseFile");
+    answerLate.join();
+    QCoreApplication::processEvents();
+    QVERIFY(!Reading(gui, "Report_rich_header"));
+    QVERIFY(!FindList(gui, "ReportTable_entries"));
+
     gui.Open(gui.WriteFile(Image().RichHeader(kRichKey, {{0x0101, 1, 1}}).Build(), "second.exe"));
     ShowPage(gui, "Report_rich_header");
     QCOMPARE(Rows(List(gui, "ReportTable_entries")),

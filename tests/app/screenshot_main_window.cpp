@@ -5,6 +5,7 @@
 // About window instead.
 #include <QApplication>
 #include <QTabWidget>
+#include <QTest>
 
 #include "app/about/frm_about.h"
 #include "app/gui_fixture.h"
@@ -58,6 +59,11 @@ int main(int argc, char** argv) {
     shown->show();
   } else {
     ShowPage(*gui.View, page);
+    // A report's page is read on a worker: the picture shows it filled.
+    if (!QTest::qWaitFor(
+            [&] { return !gui.View->findChild<QWidget*>(QStringLiteral("ReportReading")); })) {
+      return 1;
+    }
   }
   QApplication::processEvents();
   return shown->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;

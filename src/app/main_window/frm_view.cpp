@@ -299,8 +299,10 @@ void TFrmView::ReleaseFile() {
   history_->ForgetSections();
   if (windows_.FrmHex) windows_.FrmHex->ReleaseFile();
   compareWindow_->ReleaseFiles();
-  // The import list reads its rows from the file as they are drawn: it goes before the file.
+  // The import list reads its rows from the file as they are drawn, and a report being read
+  // shares the file until its reading stops: both go before the file.
   lists_->Clear();
+  for (ReportPage* page : reportPages_) page->Clear();
   file_.Stream.reset();
   if (file_.HasPeHeader && file_.Image && file_.Image->SectionCount != 0) {
     for (SectionPage* page : sectionPages_) delete page;
@@ -327,7 +329,6 @@ void TFrmView::ReleaseFile() {
     if (table[i].Page == FieldPage::Mz && !table[i].IsLabel) fields_.SetText(i, QString());
   }
   header_.LabelDate->clear();
-  for (ReportPage* page : reportPages_) page->Clear();
   SetTabsShown(false, false, false);
   history_->Clear();
 }

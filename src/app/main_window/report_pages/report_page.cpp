@@ -9,10 +9,21 @@
 
 #include "app/main_window/loaded_file.h"
 #include "app/main_window/report_pages/report_list_model.h"
+#include "app/main_window/report_pages/report_reading_view.h"
+#include "app/services/job_progress.h"
 #include "app/widgets/field_focus.h"
 #include "app/widgets/show_hook.h"
 
 namespace zentara {
+namespace {
+
+// How long showing a page waits for its report before it says that the report is being read: a
+// wait this short goes unnoticed, and the small reports of most files end within it.
+constexpr std::chrono::milliseconds kReportAtOnceTime{30};
+// How often a running reading is looked at.
+constexpr int kReportPollMs = 15;
+
+}  // namespace
 
 ReportPage::ReportPage(const ImageReport& report, const LoadedFile& file, ReportViewActions actions,
                        QWidget* parent)
@@ -29,6 +40,7 @@ ReportPage::ReportPage(const ImageReport& report, const LoadedFile& file, Report
   scroll->setWidget(holder);
   outer->addWidget(scroll);
   new ShowHook(*this, [this] { actions_.Guarded([&] { Fill(); }); });
+  connect(&poll_, &QTimer::timeout, this, [this] { actions_.Guarded([&] { Follow(); }); });
 }
 
 void ReportPage::ShowIfVisible() {
@@ -36,8 +48,9 @@ void ReportPage::ShowIfVisible() {
 }
 
 void ReportPage::Clear() {
-  delete content_;
-  content_ = nullptr;
+  poll_.stop();
+  job_.reset();
+  ShowContent(nullptr);
   section_.reset();
   filled_ = false;
 }
@@ -45,16 +58,61 @@ void ReportPage::Clear() {
 void ReportPage::Fill() {
   if (filled_ || !file_.Image || !file_.Stream) return;
   filled_ = true;
-  section_ = report_.Describe(*file_.Image, *file_.Stream);
+  job_ = StartReportJob(report_, *file_.Image, file_.Stream);
+  jobStarted_ = std::chrono::steady_clock::now();
+  if (job_->WaitFor(kReportAtOnceTime)) {
+    TakeReport();
+    return;
+  }
+  auto* reading = new ReportReadingView(report_.ReadsWholeFile, [this] {
+    if (job_) job_->Cancel();
+  });
+  ShowContent(reading);
+  reading_ = reading;
+  poll_.start(kReportPollMs);
+}
+
+void ReportPage::Follow() {
+  if (!job_) return;
+  if (job_->Finished()) {
+    TakeReport();
+    return;
+  }
+  reading_->Follow(*job_, std::chrono::steady_clock::now() - jobStarted_ >= kQuietWorkTime);
+}
+
+void ReportPage::TakeReport() {
+  poll_.stop();
+  const std::unique_ptr<ReportJob> job = std::move(job_);
+  ShowContent(nullptr);
+  if (job->Cancelled()) {
+    ShowContent(BuildReadingCancelledView(*this, [this] {
+      actions_.Guarded([&] {
+        filled_ = false;
+        Fill();
+      });
+    }));
+    return;
+  }
+  // A reading that failed (out of memory) is tried again when the page is next shown.
+  filled_ = false;
+  section_ = job->Take();
+  filled_ = true;
   if (section_) {
-    content_ = BuildReportSectionView(*section_, actions_);
+    ShowContent(BuildReportSectionView(*section_, actions_));
   } else {
     auto* absent = new QLabel(QStringLiteral("Not present in this file."));
     absent->setObjectName(QStringLiteral("LabelNotPresent"));
     absent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    content_ = absent;
+    ShowContent(absent);
   }
-  layout_->addWidget(content_);
+}
+
+void ReportPage::ShowContent(QWidget* content) {
+  delete content_;
+  reading_ = nullptr;
+  content_ = content;
+  if (content_) layout_->addWidget(content_);
 }
 
 }  // namespace zentara
@@ -76,6 +134,13 @@ std::optional<std::size_t> PositionOf(const Items& items, const std::string& key
 bool ReportPage::PointOut(std::span<const DifferenceStep> path) {
   PointOutField(*this);
   Fill();
+  if (job_) {
+    // The wait is the job's alone: no poll may take it meanwhile.
+    poll_.stop();
+    WaitWithProgress(this, QString::fromLatin1(report_.PageTitle),
+                     QStringLiteral("Reading from the file..."), *job_);
+    TakeReport();
+  }
   if (!section_ || !content_ || path.empty()) return false;
   // The report's own lists stand right in the page; what rows' details hold is not shown here.
   const auto pointOut = [&](const QString& listName, std::size_t reportRow) {
