@@ -30,6 +30,7 @@ section() {
   section "Export and import lists" bash "$root/bench/directories_vs_peers.sh"
   section "Hex view: strings and find" bash "$root/bench/hexview_vs_peers.sh"
   section "Comparing two files" bash "$root/bench/compare_files.sh"
+  section "The dump of 3,355,441 import modules without functions" bash "$root/bench/import_flood.sh"
   # The window's benchmark needs the GUI and its test fixture, so it has a build of its own.
   gui_build="$root/build-bench-gui"
   cmake -S "$root" -B "$gui_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTARA_BUILD_BENCH=ON \
@@ -37,6 +38,6 @@ section() {
   cmake --build "$gui_build" -j 2 --target gui_lists_bench >/dev/null
   section "Large sections: the hex view, the strings window and the dump tool's strings" \
     bash "$root/bench/large_sections.sh"
-  section "Export page of a DLL with 100,000 names in the window" \
+  section "Export page of a DLL with 100,000 names, Import page of 3,355,441 modules" \
     env QT_QPA_PLATFORM=offscreen "$gui_build/bench/app/gui_lists_bench"
 } | tee "$out"

@@ -53,23 +53,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # The Windows builds (MinGW-w64): the core tests, the Win32 layers, ztv.dll, and in the 64-bit
 # build the desktop program with its GUI tests and the packages (the zip and the installer), run
 # under Wine in prefixes that the tests make themselves. Tests that Wine cannot run here (32-bit
-# programs on a kernel without 32-bit support) are reported as skipped. The Wine tests run with no locale set: their runner
-# chooses one itself.
-if ! wait "$qt_build"; then
-  cat "$qt_output/log" >&2
-  exit 1
-fi
-cat "$qt_output/log" >&2
-qt_prefix=$(cat "$qt_output/prefix")
-for arch in i686 x86_64; do
-  if [ "$arch" = x86_64 ]; then
-    configure=(-DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake"
-               -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake")
-  else
-    configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DZENTARA_BUILD_GUI=OFF)
-  fi
-  cmake -S . -B "build-windows-$arch" "${project_options[@]}" -DCMAKE_BUILD_TYPE=Release \
-    "${configure[@]}"
+# programs on a kernel without 32-bit support) are reported as skipped. The Wine tests run with no
+# locale set: their runner chooses one itself.
+windows_build_and_test() {
+  local arch=$1
+  shift
+  cmake -S . -B "build-windows-$arch" "${project_options[@]}" -DCMAKE_BUILD_TYPE=Release "$@"
   cmake --build "build-windows-$arch" -j "$jobs"
   # The zip and the installer, whose test runs the installer that this made.
   if [ "$arch" = x86_64 ]; then
@@ -77,12 +66,23 @@ for arch in i686 x86_64; do
   fi
   without_locale ctest --test-dir "build-windows-$arch" --output-on-failure -j "$jobs" -L wine
   # CTest counts a skipped test among the passed ones in its summary line; say it plainly.
-  skipped="build-windows-$arch/Testing/Temporary/LastTestsDisabled.log"
+  local skipped="build-windows-$arch/Testing/Temporary/LastTestsDisabled.log"
   if [ -s "$skipped" ]; then
     echo "$arch Wine tests SKIPPED, not passed, on this machine: $(wc -l <"$skipped") of them"
   fi
-done
+}
 
-# A short fuzzing smoke run of every target, so that regressions show; fuzz/run.sh SECONDS runs
-# them for as long as wanted.
+# What needs no Qt for Windows runs first, while that Qt may still be building: the 32-bit build,
+# and a short fuzzing smoke run of every target so that regressions show (fuzz/run.sh SECONDS runs
+# them for as long as wanted).
+windows_build_and_test i686 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DZENTARA_BUILD_GUI=OFF
 ZENTARA_WARNINGS_AS_ERRORS=ON bash fuzz/run.sh 10
+
+if ! wait "$qt_build"; then
+  cat "$qt_output/log" >&2
+  exit 1
+fi
+cat "$qt_output/log" >&2
+qt_prefix=$(cat "$qt_output/prefix")
+windows_build_and_test x86_64 -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
