@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/compare_window/frm_compare.h"
+#include "app/main_window/field_edit.h"
 #include "app/main_window/frm_view.h"
 #include "app/main_window/report_pages/report_page.h"
 #include "app/services/dialogs.h"
