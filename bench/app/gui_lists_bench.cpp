@@ -37,7 +37,10 @@ void ShowExportPage(benchmark::State& state) {
     list->viewport()->repaint();
 
     state.PauseTiming();
-    if (list->model()->rowCount() != 100000) state.SkipWithError("the list is not complete");
+    if (list->model()->rowCount() != 100000) {
+      state.SkipWithError("the list is not complete");
+      break;
+    }
     gui.Trigger("MnuCloseFile");
     QCoreApplication::processEvents();
     state.ResumeTiming();
@@ -56,6 +59,8 @@ void ShowImportPageOfAModuleFlood(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     gui.Open(path);
+    ShowPage(gui, "PageControl1", "TabPE");
+    ShowPage(gui, "PageControl2", "TabOptHd");
     QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(2).center());
     QCoreApplication::processEvents();
     state.ResumeTiming();
@@ -64,7 +69,10 @@ void ShowImportPageOfAModuleFlood(benchmark::State& state) {
     list->viewport()->repaint();
 
     state.PauseTiming();
-    if (list->model()->rowCount() == 0) state.SkipWithError("the list is empty");
+    if (list->model()->rowCount() == 0) {
+      state.SkipWithError("the list is empty");
+      break;
+    }
     gui.Trigger("MnuCloseFile");
     QCoreApplication::processEvents();
     state.ResumeTiming();
