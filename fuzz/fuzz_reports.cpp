@@ -1,12 +1,14 @@
 // Every report of the image (every row of ImageReports) described and printed in both dump forms,
 // on any bytes at all: each reader is fuzzed from the moment its row is added. The JSON must stay
-// valid, and each report must keep the shape its printers rely on.
+// valid, and each report must keep the shape its printers rely on. The pictures of every resource
+// leaf are made too, and must keep to their limits.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "cli/report_dump.h"
 #include "directories/image_reports.h"
+#include "directories/resources/resource_pictures.h"
 #include "image/reader.h"
 #include "support/json_syntax.h"
 
@@ -24,6 +26,32 @@ bool IsWellFormed(const zentara::ReportSection& section) {
   }
   for (const zentara::ReportSection& subsection : section.Sections) {
     if (!IsWellFormed(subsection)) return false;
+  }
+  return true;
+}
+
+// A picture is a file or a problem, never both; a leaf's pictures keep to the byte and pixel
+// limits together, and a group to its count of members.
+bool PicturesKeepTheirLimits(const zentara::LoadedImage& image, const zentara::ByteSource& file) {
+  const std::optional<zentara::ResourceTree> tree = zentara::ReadResourceTree(image, file);
+  if (!tree) return true;
+  for (std::size_t leaf = 0; leaf < tree->Leaves.size(); ++leaf) {
+    const zentara::ResourcePictures pictures =
+        zentara::ReadResourcePictures(image, file, *tree, leaf);
+    if (pictures.Pictures.size() > zentara::kMaxGroupMembers) return false;
+    std::uint64_t bytes = 0;
+    std::uint64_t pixels = 0;
+    for (const zentara::ResourcePicture& picture : pictures.Pictures) {
+      if (picture.File.Bytes.empty() == picture.File.Problem.empty()) return false;
+      if (picture.File.Bytes.empty()) continue;
+      bytes += picture.File.Bytes.size();
+      pixels += picture.File.Pixels();
+    }
+    // Each file is its resource's bytes and a header of at most 22 bytes.
+    if (bytes > zentara::kMaxPictureBytes + 22 * pictures.Pictures.size() ||
+        pixels > zentara::kMaxPicturePixels) {
+      return false;
+    }
   }
   return true;
 }
@@ -54,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     jsonChunks.Flush();
     if (zentara::testing::FirstJsonError(json)) __builtin_trap();
   }
+  if (!PicturesKeepTheirLimits(result.Image, file)) __builtin_trap();
   return 0;
 }

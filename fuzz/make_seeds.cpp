@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/pe_builder.h"
+#include "support/picture_resources.h"
 #include "support/test_signature.h"
 
 namespace {
@@ -144,6 +145,21 @@ std::vector<std::vector<std::uint8_t>> SampleFiles() {
                       .AddLaidOutSection(".rdata", 0x400, 0x400)
                       .SetU32AtRva(0x2100, 0x00100020)
                       .Arm64FunctionTable(0x2000, {{0x1000, 0x41}, {0x1040, 0x2100}, {0x1060, 0x12}})
+                      .Build());
+  // Pictures: a group of two icon sizes, a cursor group, a bitmap.
+  using zentara::testing::IconDib;
+  files.push_back(PeBuilder::Pe32()
+                      .AddLaidOutSection(".text", 0x200, 0x200)
+                      .AddLaidOutSection(".rsrc", 0x1000, 0x1000)
+                      .Resources(0x2000, {{{3, {}}, {1, {}}, 0, IconDib(4, 4, 4)},
+                                          {{3, {}}, {2, {}}, 0, IconDib(8, 8, 32)},
+                                          {{14, {}}, {1, {}}, 0,
+                                           zentara::testing::GroupData(1, {{1}, {2}, {3}})},
+                                          {{1, {}}, {1, {}}, 0,
+                                           zentara::testing::CursorData(1, 2, IconDib(8, 8, 1))},
+                                          {{12, {}}, {1, {}}, 0,
+                                           zentara::testing::GroupData(2, {{1}})},
+                                          {{2, {}}, {1, {}}, 0, zentara::testing::BitmapDib(5, 3, 8)}})
                       .Build());
   return files;
 }

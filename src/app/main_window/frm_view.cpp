@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <string_view>
 
 #include "app/about/frm_about.h"
 #include "app/changes_window/frm_changes.h"
@@ -24,6 +25,7 @@
 #include "app/main_window/main_pages.h"
 #include "app/main_window/mouse_down_tab_widget.h"
 #include "app/main_window/report_pages/report_page.h"
+#include "app/main_window/resource_pictures/resource_pictures_view.h"
 #include "app/main_window/section_pages.h"
 #include "app/services/dialogs.h"
 #include "app/services/file_system_path.h"
@@ -106,9 +108,11 @@ void TFrmView::BuildPageTree() {
   tabStandard_ = pageControl1_->findChild<QWidget*>(QStringLiteral("TabStandard"));
 
   for (const ImageReport& report : ImageReports()) {
+    const bool resources = std::string_view(report.Key) == "resources";
     const ReportViewActions actions{
         dialogs_, HandlerRunner(dialogs_, this),
-        [this, &report](std::uint64_t offset) { OpenHexAt(offset, report.PageTitle); }};
+        [this, &report](std::uint64_t offset) { OpenHexAt(offset, report.PageTitle); },
+        resources ? ResourcePictureRows(file_, HandlerRunner(dialogs_, this)) : nullptr};
     auto* page = new ReportPage(report, file_, actions);
     pageControl1_->addTab(page, QString::fromLatin1(report.PageTitle));
     reportPages_.push_back(page);

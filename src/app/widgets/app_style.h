@@ -13,6 +13,7 @@ inline const QColor kDerivedColor{0x00, 0x80, 0x00};  // machine, magic, date, m
 inline const QColor kFlagColor{0x80, 0x00, 0x00};     // section check boxes
 inline const QColor kActiveTabColor{0x00, 0x80, 0x00};
 inline const QColor kValueColor{0x00, 0x00, 0x00};  // numbers, the file offset and size labels
+inline const QColor kStopColor{0xC0, 0x00, 0x00};   // where and why a report's walk stopped
 
 // The widget's text colour while it is enabled; disabled, it is grey as every disabled control.
 void SetTextColor(QWidget& widget, const QColor& color);

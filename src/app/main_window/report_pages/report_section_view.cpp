@@ -21,7 +21,6 @@ namespace {
 
 // A list shows this many rows before it scrolls; the page scrolls past longer ones.
 constexpr int kListRowsShown = 12;
-constexpr QColor kStopColor{0xC0, 0x00, 0x00};
 
 void CopyRows(const ReportViewActions& actions, QTreeView& view, const ReportListModel& model) {
   std::vector<int> rows;
@@ -127,7 +126,8 @@ void AddTable(const ReportTable& table, const ReportViewActions& actions, QVBoxL
   QTreeView* view = NewList(model, actions, parent);
   view->setObjectName(QStringLiteral("ReportTable_") + QString::fromStdString(table.Key));
   layout.addWidget(view, 1);
-  const bool hasDetails = std::any_of(table.Rows.begin(), table.Rows.end(),
+  const bool hasDetails =
+      actions.RowExtra || std::any_of(table.Rows.begin(), table.Rows.end(),
                                       [](const ReportRow& row) { return !row.Details.empty(); });
   if (!hasDetails) return;
   auto* details = new QWidget(parent);
@@ -144,9 +144,12 @@ void AddTable(const ReportTable& table, const ReportViewActions& actions, QVBoxL
             delete item;
           }
           if (!current.isValid()) return;
-          for (const ReportSection& detail : table.Rows[model->ReportRow(current.row())].Details) {
+          const std::size_t row = model->ReportRow(current.row());
+          for (const ReportSection& detail : table.Rows[row].Details) {
             AddSection(detail, actions, *detailsLayout, details);
           }
+          if (!actions.RowExtra) return;
+          if (QWidget* extra = actions.RowExtra(table, row)) detailsLayout->addWidget(extra);
         });
       });
 }

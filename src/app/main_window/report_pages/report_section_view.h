@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -18,6 +19,9 @@ struct ReportViewActions {
   HandlerRunner Guarded;
   // Opens the hex view on the byte at a file offset.
   std::function<void(std::uint64_t offset)> OpenHexAt;
+  // What a table's row in front shows below its details beyond them, when set and when it makes
+  // a widget for that row (a resource's pictures); the widget goes when another row comes in front.
+  std::function<QWidget*(const ReportTable& table, std::size_t reportRow)> RowExtra;
 };
 
 // A report section as widgets: its fields as one list, each table as a sortable list (the details
