@@ -38,6 +38,6 @@ section() {
   cmake --build "$gui_build" -j 2 --target gui_lists_bench >/dev/null
   section "Large sections: the hex view, the strings window and the dump tool's strings" \
     bash "$root/bench/large_sections.sh"
-  section "Export page of a DLL with 100,000 names, Import page of 3,355,441 modules" \
+  section "Export page of 100,000 names, Import page of 3,355,441 modules, the largest resource tree" \
     env QT_QPA_PLATFORM=offscreen "$gui_build/bench/app/gui_lists_bench"
 } | tee "$out"

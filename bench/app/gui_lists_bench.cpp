@@ -1,12 +1,21 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
+#include <filesystem>
+#include <utility>
 
 #include "app/gui_fixture.h"
+#include "directories/resources/resource_tree.h"
 #include "directory_dlls.h"
+#include "image/reader.h"
+#include "platform/open_file.h"
+#include "real_files/real_files.h"
 #include "support/hostile_imports.h"
 
 namespace zentara {
@@ -79,6 +88,122 @@ void ShowImportPageOfAModuleFlood(benchmark::State& state) {
   }
 }
 BENCHMARK(ShowImportPageOfAModuleFlood)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The list once its page has read its report: at once when the reading ends within the page's
+// quiet time, else when the worker is done (or nothing after a few seconds).
+QTreeView* WaitForList(const GuiFixture& gui, const char* name) {
+  const QDeadlineTimer deadline(5000);
+  while (!deadline.hasExpired()) {
+    if (auto* list = gui.View->findChild<QTreeView*>(QString::fromLatin1(name))) return list;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  return nullptr;
+}
+
+// The real DLL with the most resources, and how many it has; an empty path when the samples are
+// not there.
+std::pair<std::filesystem::path, std::size_t> LargestResourceTree() {
+  std::pair<std::filesystem::path, std::size_t> largest{{}, 0};
+  for (const testing::RealFileGroup group :
+       {testing::RealFileGroup::Wine64, testing::RealFileGroup::Wine32}) {
+    for (const auto& path : testing::RealFiles(group)) {
+      const auto file = OpenFileReadOnly(path);
+      if (!file) continue;
+      const ReadResult read = ReadImage(*file);
+      if (read.Outcome != LoadOutcome::Loaded) continue;
+      const std::optional<ResourceTree> tree = ReadResourceTree(read.Image, *file);
+      if (tree && tree->Leaves.size() > largest.second) largest = {path, tree->Leaves.size()};
+    }
+  }
+  return largest;
+}
+
+// From showing the Resources page to its list of leaves painted, on the real DLL with the
+// most resources (goal: under 100 ms).
+void ShowResourcePageOfTheLargestDll(benchmark::State& state) {
+  const auto [dll, leaves] = LargestResourceTree();
+  if (dll.empty()) {
+    state.SkipWithError(testing::RealFilesMissing(testing::RealFileGroup::Wine64).c_str());
+    return;
+  }
+  state.SetLabel(dll.filename().string() + ", " + std::to_string(leaves) + " resources");
+  GuiFixture gui;
+  for (auto _ : state) {
+    state.PauseTiming();
+    gui.Open(QString::fromStdString(dll.string()));
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+
+    ShowPage(gui, "PageControl1", "Report_resources");
+    QTreeView* list = WaitForList(gui, "ReportTable_entries");
+    if (list) list->viewport()->repaint();
+
+    state.PauseTiming();
+    if (!list || list->model()->rowCount() != static_cast<int>(leaves)) {
+      state.SkipWithError("the list is not complete");
+      break;
+    }
+    gui.Trigger("MnuCloseFile");
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(ShowResourcePageOfTheLargestDll)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// From bringing the largest group icon's row of that DLL to the front to its pictures shown: the
+// tree read again, every size read and decoded on the worker, the box filled.
+void ShowPicturesOfTheLargestGroupIcon(benchmark::State& state) {
+  const std::filesystem::path dll = LargestResourceTree().first;
+  if (dll.empty()) {
+    state.SkipWithError(testing::RealFilesMissing(testing::RealFileGroup::Wine64).c_str());
+    return;
+  }
+  GuiFixture gui;
+  gui.Open(QString::fromStdString(dll.string()));
+  const ResourceTree tree = *ReadResourceTree(*gui.Image(), *gui.FileStream());
+  int row = -1;
+  std::uint32_t largest = 0;
+  for (std::size_t leaf = 0; leaf < tree.Leaves.size(); ++leaf) {
+    if (tree.Leaves[leaf].Type.Is(kResourceGroupIcon) && tree.Leaves[leaf].Size > largest) {
+      largest = tree.Leaves[leaf].Size;
+      row = static_cast<int>(leaf);
+    }
+  }
+  if (row < 0) {
+    state.SkipWithError("the DLL has no group icon");
+    return;
+  }
+  ShowPage(gui, "PageControl1", "Report_resources");
+  QTreeView* list = WaitForList(gui, "ReportTable_entries");
+  if (!list) {
+    state.SkipWithError("the page shows no list of resources");
+    return;
+  }
+  int sizes = 0;
+  for (auto _ : state) {
+    list->setCurrentIndex(list->model()->index(row, 0));
+    QLabel* caption = nullptr;
+    const QDeadlineTimer deadline(5000);
+    while (!(caption && caption->isVisible()) && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      caption = gui.View->findChild<QLabel*>(QStringLiteral("PictureCaption_0"));
+    }
+    if (caption) gui.View->findChild<QWidget*>(QStringLiteral("ResourcePictures"))->repaint();
+    state.PauseTiming();
+    if (!caption) {
+      state.SkipWithError("no picture was shown");
+      break;
+    }
+    sizes = static_cast<int>(
+        gui.View->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Picture_\\d+$")))
+            .size());
+    list->setCurrentIndex(list->model()->index(row == 0 ? 1 : 0, 0));
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.SetLabel(dll.filename().string() + ", " + std::to_string(sizes) + " sizes");
+}
+BENCHMARK(ShowPicturesOfTheLargestGroupIcon)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace zentara

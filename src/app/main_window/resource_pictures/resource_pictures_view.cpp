@@ -22,9 +22,10 @@ namespace {
 
 // The resources report's list of leaves, one row per leaf in the order of the walk.
 constexpr const char* kLeafTableKey = "entries";
-// The pictures of a few icons are ready by then, and the box appears whole at once.
-constexpr std::chrono::milliseconds kQuietDecodeTime{40};
-constexpr int kDecodePollMs = 50;
+// The pictures of a few icons are ready by then, and the box appears whole at once; the same
+// quiet time as a report page's.
+constexpr std::chrono::milliseconds kQuietDecodeTime{30};
+constexpr int kDecodePollMs = 20;
 // Larger pictures are shown scaled down to this; their captions keep their own size.
 constexpr int kShownSide = 256;
 constexpr int kTilesPerRow = 8;
