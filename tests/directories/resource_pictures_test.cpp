@@ -43,6 +43,16 @@ struct PictureImage {
   ResourceTree tree;
 };
 
+// A leaf of the type named 1, of no language.
+ResourceContent Leaf(std::uint32_t type, Bytes data) {
+  ResourceContent leaf;
+  leaf.Type.Id = type;
+  leaf.Name.Id = 1;
+  leaf.Language = 0;
+  leaf.Data = std::move(data);
+  return leaf;
+}
+
 // The ICONDIR with its one entry that should come before `image`, as the published layout says.
 Bytes IconDirectoryOf(std::uint16_t type, std::uint8_t width, std::uint8_t height,
                       std::uint8_t colours, std::uint16_t planes, std::uint16_t bits,
@@ -150,7 +160,7 @@ TEST(ResourcePictures, ABitmapGetsAFileHeaderPointingAtItsPixels) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.What);
-    const ResourcePictures pictures = PictureImage({{{2, {}}, {1, {}}, 0, test.Dib}}).Of(0);
+    const ResourcePictures pictures = PictureImage({Leaf(2, test.Dib)}).Of(0);
     ASSERT_EQ(pictures.Pictures.size(), 1u);
     const PictureFile& bitmap = pictures.Pictures[0].File;
     EXPECT_EQ(bitmap.Problem, "");
@@ -217,8 +227,7 @@ TEST(ResourcePictures, AMissingOrBrokenPictureSaysWhy) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.What);
-    const ResourcePictures pictures =
-        PictureImage({{{test.Type, {}}, {1, {}}, 0, test.Data}}).Of(0);
+    const ResourcePictures pictures = PictureImage({Leaf(test.Type, test.Data)}).Of(0);
     ASSERT_EQ(pictures.Pictures.size(), 1u);
     EXPECT_EQ(pictures.Pictures[0].File.Problem, test.Problem);
     EXPECT_TRUE(pictures.Pictures[0].File.Bytes.empty());
@@ -267,8 +276,7 @@ TEST(ResourcePictures, AGroupListsNoMoreThanItsDataAndTheLimitHold) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.What);
     const ResourcePictures pictures =
-        PictureImage({{{3, {}}, {1, {}}, 0, IconDib(8, 8, 8)}, {{14, {}}, {1, {}}, 0, test.Group}})
-            .Of(1);
+        PictureImage({Leaf(3, IconDib(8, 8, 8)), Leaf(14, test.Group)}).Of(1);
     EXPECT_EQ(pictures.Pictures.size(), test.Listed);
     EXPECT_EQ(pictures.Stopped, test.Stopped);
   }
