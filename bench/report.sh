@@ -28,6 +28,7 @@ section() {
   echo "$(free -g | awk '/Mem:/ { print $2 }') GiB memory, load average $(cut -d' ' -f1 /proc/loadavg) at the start."
   section "Headers: one large DLL and a thousand files" bash "$root/bench/reader_vs_peers.sh"
   section "Export and import lists" bash "$root/bench/directories_vs_peers.sh"
+  section "Every part of Wine's DLLs" bash "$root/bench/image_reports_vs_peers.sh"
   section "Hex view: strings and find" bash "$root/bench/hexview_vs_peers.sh"
   section "Comparing two files" bash "$root/bench/compare_files.sh"
   section "The dump of 3,355,441 import modules without functions" bash "$root/bench/import_flood.sh"
@@ -38,6 +39,6 @@ section() {
   cmake --build "$gui_build" -j 2 --target gui_lists_bench >/dev/null
   section "Large sections: the hex view, the strings window and the dump tool's strings" \
     bash "$root/bench/large_sections.sh"
-  section "Export page of 100,000 names, Import page of 3,355,441 modules, the largest resource tree" \
+  section "The window's pages: 100,000 exports, 3,355,441 modules, the largest resources, relocations, exceptions" \
     env QT_QPA_PLATFORM=offscreen "$gui_build/bench/app/gui_lists_bench"
 } | tee "$out"

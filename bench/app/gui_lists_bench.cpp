@@ -7,7 +7,10 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "app/gui_fixture.h"
@@ -204,6 +207,58 @@ void ShowPicturesOfTheLargestGroupIcon(benchmark::State& state) {
   state.SetLabel(dll.filename().string() + ", " + std::to_string(sizes) + " sizes");
 }
 BENCHMARK(ShowPicturesOfTheLargestGroupIcon)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// From showing a report's page to it painted, on the largest of Wine's x86-64 DLLs
+// (goal: under 100 ms for the base relocations and the exception directory). The report is read
+// on a worker; the time ends when the page has filled and painted, as the user sees it.
+void ShowReportPageOfTheLargestDll(benchmark::State& state, const char* key) {
+  using testing::RealFileGroup;
+  const std::vector<std::filesystem::path> dlls = testing::RealFiles(RealFileGroup::Wine64);
+  if (dlls.empty()) {
+    state.SkipWithError(testing::RealFilesMissing(RealFileGroup::Wine64).c_str());
+    return;
+  }
+  const std::filesystem::path largest = *std::max_element(
+      dlls.begin(), dlls.end(), [](const auto& a, const auto& b) {
+        return std::filesystem::file_size(a) < std::filesystem::file_size(b);
+      });
+  std::ifstream in(largest, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  state.SetLabel(largest.filename().string() + ", " + std::to_string(bytes.size() >> 10) + " KiB");
+  GuiFixture gui;
+  // A copy, so that the sample is never opened for writing.
+  const QString path = gui.WriteFile(bytes, QString::fromStdString(largest.filename().string()));
+  const std::string name = std::string("Report_") + key;
+  auto* page = gui.View->findChild<QWidget*>(QString::fromStdString(name));
+  for (auto _ : state) {
+    state.PauseTiming();
+    gui.Open(path);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+
+    ShowPage(gui, "PageControl1", name.c_str());
+    while (page->findChild<QWidget*>(QStringLiteral("ReportReading"))) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    page->repaint();
+
+    state.PauseTiming();
+    const bool filled = page->findChild<QTreeView*>() != nullptr;
+    gui.Trigger("MnuCloseFile");
+    QCoreApplication::processEvents();
+    if (!filled) {
+      state.SkipWithError("the page shows no list");
+      break;  // the timing may not be resumed after an error
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK_CAPTURE(ShowReportPageOfTheLargestDll, base_relocations, "base_relocations")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(ShowReportPageOfTheLargestDll, exceptions, "exceptions")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 }  // namespace zentara
