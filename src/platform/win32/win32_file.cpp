@@ -4,62 +4,50 @@
 #include <string>
 
 #include "platform/open_file.h"
+#include "platform/win32/guarded_view.h"
 #include "platform/win32/system_error_text.h"
 
 namespace zentara {
 namespace {
 
 // A read-only view of part of a file. The file cannot be cut short while a view of it is mapped
-// (the system refuses to move its end), so every byte stays in the file.
+// (the system refuses to move its end), but a page can still fail to come in from a network share
+// or a removable disk: from there on the view reads zeros, as a file cut short does on POSIX.
 class Win32MappedBlock final : public ByteBlock {
  public:
   // Maps the count bytes at offset of the open file; Mapped() tells whether the system agreed.
   Win32MappedBlock(HANDLE file, std::uint64_t offset, std::size_t count)
-      : lead_(static_cast<std::size_t>(offset % AllocationGranularity())), count_(count) {
-    if (count == 0 || count > SIZE_MAX - lead_) return;
-    const HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (mapping == nullptr) return;
-    const std::uint64_t start = offset - lead_;
-    view_ = ::MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(start >> 32),
-                            static_cast<DWORD>(start), lead_ + count);
-    ::CloseHandle(mapping);  // the view keeps what it needs of it
-  }
-  ~Win32MappedBlock() override {
-    if (view_ != nullptr) ::UnmapViewOfFile(view_);
-  }
-  Win32MappedBlock(const Win32MappedBlock&) = delete;
-  Win32MappedBlock& operator=(const Win32MappedBlock&) = delete;
+      : lead_(static_cast<std::size_t>(offset % ViewLayout().dwAllocationGranularity)),
+        count_(count),
+        view_(file, offset - lead_, count <= SIZE_MAX - lead_ ? lead_ + count : 0) {}
 
-  bool Mapped() const { return view_ != nullptr; }
+  bool Mapped() const { return view_.Data() != nullptr; }
 
-  std::span<const std::uint8_t> Bytes() const override {
-    return {static_cast<const std::uint8_t*>(view_) + lead_, count_};
+  std::span<const std::uint8_t> Bytes() const override { return {view_.Data() + lead_, count_}; }
+
+  std::uint64_t SizeStillInFile() const override {
+    const std::size_t intact = view_.IntactLength();
+    return intact > lead_ ? intact - lead_ : 0;
   }
 
   void ReleaseMemory(std::uint64_t offset, std::uint64_t count) const override {
     if (offset >= count_) return;
     count = std::min<std::uint64_t>(count, count_ - offset);
-    const std::uint64_t page = SystemInfo().dwPageSize;
+    const std::uint64_t page = ViewLayout().dwPageSize;
     const std::uint64_t first = (lead_ + offset + page - 1) / page * page;
     const std::uint64_t end = (lead_ + offset + count) / page * page;
     // Unlocking pages that were never locked takes them out of the working set; their bytes come
     // back from the file when read again.
     if (end > first) {
-      ::VirtualUnlock(static_cast<std::uint8_t*>(view_) + first, static_cast<SIZE_T>(end - first));
+      ::VirtualUnlock(const_cast<std::uint8_t*>(view_.Data()) + first,
+                      static_cast<SIZE_T>(end - first));
     }
   }
 
  private:
-  static SYSTEM_INFO SystemInfo() {
-    SYSTEM_INFO system{};
-    ::GetSystemInfo(&system);
-    return system;
-  }
-  static std::uint64_t AllocationGranularity() { return SystemInfo().dwAllocationGranularity; }
-
   std::size_t lead_;  // from the view's start, on the allocation granularity, to the first byte
   std::size_t count_;
-  void* view_ = nullptr;
+  GuardedView view_;
 };
 
 class Win32File final : public ByteSource {
