@@ -32,6 +32,7 @@ section() {
   section "Hex view: strings and find" bash "$root/bench/hexview_vs_peers.sh"
   section "Comparing two files" bash "$root/bench/compare_files.sh"
   section "The dump of 3,355,441 import modules without functions" bash "$root/bench/import_flood.sh"
+  section "Hashes of a 1 GiB file" bash "$root/bench/file_hashes.sh"
   # The window's benchmark needs the GUI and its test fixture, so it has a build of its own.
   gui_build="$root/build-bench-gui"
   cmake -S "$root" -B "$gui_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTARA_BUILD_BENCH=ON \

@@ -24,13 +24,14 @@ while [ $# -gt 0 ]; do
 done
 
 # libssl-dev: the digests of the hashes report and the signatures (OpenSSL's libcrypto); llvm:
-# llvm-readobj, and osslsigncode: the independent readers that tests check the directories and
-# the signatures against;
+# llvm-readobj, osslsigncode and python3-pefile: the independent readers that tests check the
+# directories, the signatures and the import hash against;
 # libmono-corlib4.5-dll: a real .NET assembly for the tests; help2man and librsvg2-bin: the build
 # makes the man pages from the programs' help and draws the icon at its sizes; ccache: the test
 # command's compiler cache.
 packages=(cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libssl-dev llvm
-          osslsigncode libmono-corlib4.5-dll help2man librsvg2-bin "${windows[@]}" "${checks[@]}" "$@")
+          osslsigncode python3-pefile libmono-corlib4.5-dll help2man librsvg2-bin "${windows[@]}"
+          "${checks[@]}" "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,8 +1,8 @@
 #include "directories/file_hashes.h"
 
-#include <cctype>
 #include <vector>
 
+#include "directories/import_hash.h"
 #include "fields/hex_digits.h"
 #include "image/header_layout.h"
 #include "image/pe_checksum.h"
@@ -13,15 +13,6 @@ namespace {
 
 // The file is read this much at a time, so a file of any size hashes in bounded memory.
 constexpr std::size_t kHashPiece = std::size_t{1} << 20;
-
-std::string LowerHex(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  for (const std::uint8_t byte : bytes) {
-    text.push_back(static_cast<char>(std::tolower(kUpperHexDigits[byte >> 4])));
-    text.push_back(static_cast<char>(std::tolower(kUpperHexDigits[byte & 0xF])));
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -45,9 +36,9 @@ FileHashes ComputeFileHashes(const LoadedImage& image, const ByteSource& file) {
     checksum.Add(hashes.HashedSize, bytes);
     hashes.HashedSize += read;
   }
-  hashes.Md5 = LowerHex(md5.Finish());
-  hashes.Sha1 = LowerHex(sha1.Finish());
-  hashes.Sha256 = LowerHex(sha256.Finish());
+  hashes.Md5 = HexText(md5.Finish(), false);
+  hashes.Sha1 = HexText(sha1.Finish(), false);
+  hashes.Sha256 = HexText(sha256.Finish(), false);
   if (hashes.ChecksumOffset) {
     hashes.StoredChecksum = static_cast<std::uint32_t>(image.Value(HeaderField::CheckSum));
     hashes.ComputedChecksum = checksum.Finish(hashes.HashedSize);
@@ -65,6 +56,9 @@ std::optional<ReportSection> DescribeHashes(const LoadedImage& image, const Byte
       {"sha1", "SHA-1", ReportValue::Text(hashes.Sha1), std::nullopt},
       {"sha256", "SHA-256", ReportValue::Text(hashes.Sha256), std::nullopt},
   };
+  if (const std::optional<std::string> importHash = ComputeImportHash(image, file)) {
+    section.Fields.push_back({"imphash", "Import Hash", ReportValue::Text(*importHash), std::nullopt});
+  }
   if (hashes.ChecksumOffset) {
     section.Fields.push_back({"CheckSum", "Stored CheckSum", ReportValue::Hex(hashes.StoredChecksum),
                               hashes.ChecksumOffset});

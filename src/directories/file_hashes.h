@@ -26,6 +26,7 @@ struct FileHashes {
 // Reads the whole file once, in pieces.
 FileHashes ComputeFileHashes(const LoadedImage& image, const ByteSource& file);
 
+// The digests, the import hash when the image imports a function, and the checksums.
 std::optional<ReportSection> DescribeHashes(const LoadedImage& image, const ByteSource& file);
 
 }  // namespace zentara

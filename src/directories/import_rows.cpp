@@ -11,10 +11,6 @@
 namespace zentara {
 namespace {
 
-// A module name is read as at most 63 bytes, a function name as at most 127: the lengths the
-// lists were made for.
-constexpr std::size_t kModuleNameLimit = 63;
-constexpr std::size_t kFunctionNameLimit = 127;
 // A lookup or address table is walked for at most 65536 entries, so one without its closing
 // zero still ends.
 constexpr std::uint32_t kLookupEntryLimit = 65536;
@@ -52,8 +48,9 @@ std::optional<Descriptor> ReadDescriptor(const LoadedImage& image, WindowedReade
 // Up to `limit` bytes at offset, ending at the first NUL; a string the file cuts off keeps the
 // bytes that could be read.
 std::string ReadString(WindowedReader& file, std::uint64_t offset, std::size_t limit) {
-  std::array<std::uint8_t, kFunctionNameLimit> buffer{};
-  const std::size_t count = file.ReadAt(offset, std::span(buffer).first(limit));
+  std::array<std::uint8_t, kLongestImportName> buffer{};
+  const std::size_t count =
+      file.ReadAt(offset, std::span(buffer).first(std::min(limit, buffer.size())));
   const auto end = std::find(buffer.begin(), buffer.begin() + count, std::uint8_t{0});
   return std::string(buffer.begin(), end);
 }
@@ -109,7 +106,8 @@ struct Walk {
 
 // Walks a lookup or address table at file offset `table`: one row per entry until a zero or
 // short entry, an entry that cannot be resolved, or the entry limit.
-Walk WalkTable(const LoadedImage& image, WindowedReader& file, std::uint32_t table) {
+Walk WalkTable(const LoadedImage& image, WindowedReader& file, std::uint32_t table,
+               std::size_t nameLimit) {
   const EntryFormat format = EntryFormatOf(image);
   const std::uint32_t fileSize = FileSize32(file);
   Walk walk;
@@ -136,7 +134,7 @@ Walk WalkTable(const LoadedImage& image, WindowedReader& file, std::uint32_t tab
     std::array<std::uint8_t, kImportHintSize> hint{};
     file.ReadAt(*offset, hint);
     walk.Rows.push_back({std::nullopt, LoadU16(hint, 0),
-                         ReadString(file, *offset + kImportHintSize, kFunctionNameLimit)});
+                         ReadString(file, *offset + kImportHintSize, nameLimit)});
   }
   walk.End = WalkEnd::EntryLimit;
   return walk;
@@ -150,12 +148,13 @@ std::optional<std::uint32_t> TableOffset(const LoadedImage& image, const Windowe
   return offset;
 }
 
-ImportFunctionList FromIat(const LoadedImage& image, WindowedReader& file, std::size_t k) {
+ImportFunctionList FromIat(const LoadedImage& image, WindowedReader& file, std::size_t k,
+                           std::size_t nameLimit) {
   const auto descriptor = ReadDescriptor(image, file, k);
   if (!descriptor || descriptor->FirstThunk == 0) return {};
   const auto table = TableOffset(image, file, descriptor->FirstThunk);
   if (!table) return {};
-  return {WalkTable(image, file, *table).Rows, ImportSource::Iat};
+  return {WalkTable(image, file, *table, nameLimit).Rows, ImportSource::Iat};
 }
 
 // Descriptor k when it names a module; nothing from the descriptor that ends the table on.
@@ -166,11 +165,11 @@ std::optional<Descriptor> ModuleDescriptor(const LoadedImage& image, WindowedRea
   return descriptor;
 }
 
-std::string ModuleName(const LoadedImage& image, WindowedReader& file,
-                       const Descriptor& descriptor) {
+std::string ModuleName(const LoadedImage& image, WindowedReader& file, const Descriptor& descriptor,
+                       std::size_t limit = ImportNameLimits{}.Module) {
   const std::uint32_t nameOffset =
       descriptor.Name - SectionDelta(image.SectionSpans, descriptor.Name);
-  return ReadString(file, nameOffset, kModuleNameLimit);
+  return ReadString(file, nameOffset, limit);
 }
 
 // The modules from descriptor `first` on; the walk ends with the file at the latest.
@@ -180,14 +179,15 @@ std::size_t ModulesFrom(const LoadedImage& image, WindowedReader& file, std::siz
   return k - first;
 }
 
-ImportFunctionList FunctionsOf(const LoadedImage& image, WindowedReader& file, std::size_t k) {
+ImportFunctionList FunctionsOf(const LoadedImage& image, WindowedReader& file, std::size_t k,
+                               std::size_t nameLimit = ImportNameLimits{}.Function) {
   const auto descriptor = ReadDescriptor(image, file, k);
-  if (!descriptor || descriptor->OriginalFirstThunk == 0) return FromIat(image, file, k);
+  if (!descriptor || descriptor->OriginalFirstThunk == 0) return FromIat(image, file, k, nameLimit);
   const auto table = TableOffset(image, file, descriptor->OriginalFirstThunk);
-  if (!table) return FromIat(image, file, k);
-  Walk walk = WalkTable(image, file, *table);
+  if (!table) return FromIat(image, file, k, nameLimit);
+  Walk walk = WalkTable(image, file, *table, nameLimit);
   // A table that yields no row at all is no table: the address table stands in for it.
-  if (walk.Rows.empty()) return FromIat(image, file, k);
+  if (walk.Rows.empty()) return FromIat(image, file, k, nameLimit);
   // A walk cut short by an entry that cannot be resolved keeps its rows but is no listing.
   const ImportSource listedFrom =
       walk.End == WalkEnd::Unresolved ? ImportSource::None : ImportSource::Ilt;
@@ -252,6 +252,19 @@ std::optional<ImportListingStop> VisitImportListings(const LoadedImage& image,
     NoteListing(module, listing);
     rows += listing.Rows.size();
     visit(module, listing);
+  }
+}
+
+void WalkImportModules(const LoadedImage& image, const ByteSource& source, ImportNameLimits limits,
+                       const ImportModuleWalker& visit) {
+  if (image.ImportRva == 0) return;
+  WindowedReader file(source);
+  // Every descriptor is read from a later offset, so the walk ends with the file at the latest.
+  for (std::size_t k = 0;; ++k) {
+    const auto descriptor = ModuleDescriptor(image, file, k);
+    if (!descriptor) return;
+    const std::string name = ModuleName(image, file, *descriptor, limits.Module);
+    if (!visit(name, FunctionsOf(image, file, k, limits.Function))) return;
   }
 }
 

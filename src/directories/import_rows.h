@@ -21,9 +21,17 @@ inline constexpr std::array<const char*, 2> kImportModuleColumnCaptions = {"Impo
 inline constexpr std::array<const char*, 2> kImportFunctionColumnCaptions = {"Imported Function ",
                                                                              "Index"};
 
+// How many bytes of a name a walk reads: the lists read the lengths they were made for.
+struct ImportNameLimits {
+  std::size_t Module = 63;
+  std::size_t Function = 127;
+};
+// The longest name any walk reads.
+inline constexpr std::size_t kLongestImportName = 512;
+
 // One import descriptor; the row index is the descriptor index.
 struct ImportModuleRow {
-  std::string Name;  // the file's bytes, at most 63
+  std::string Name;  // the file's bytes, at most ImportNameLimits::Module
   // The number of function rows of the first completed listing of this module; the "Count"
   // cell stays empty until then and keeps that value afterwards.
   std::optional<std::size_t> Count;
@@ -39,7 +47,7 @@ enum class ImportSource : std::uint8_t {
 struct ImportFunctionRow {
   std::optional<std::uint16_t> Ordinal;  // present for an import by ordinal
   std::uint16_t Hint = 0;                // for an import by name
-  std::string Name;                      // for an import by name: the file's bytes, at most 127
+  std::string Name;                      // for an import by name: the file's bytes
 };
 
 struct ImportFunctionList {
@@ -112,6 +120,15 @@ using ImportListingVisitor =
 std::optional<ImportListingStop> VisitImportListings(const LoadedImage& image,
                                                      const ByteSource& file,
                                                      const ImportListingVisitor& visit);
+
+// Gets each module's name and function list, in descriptor order; returns false to end the walk.
+using ImportModuleWalker =
+    std::function<bool(const std::string& name, const ImportFunctionList& listing)>;
+// Walks the modules one at a time, their names and tables read to `limits`, whether or not the
+// import page has taken its catalog. Ends at the descriptor that ends the table (with the file at
+// the latest), or once `visit` returns false.
+void WalkImportModules(const LoadedImage& image, const ByteSource& file, ImportNameLimits limits,
+                       const ImportModuleWalker& visit);
 
 // "ILT" or "IAT", the table a completed listing came from; nullptr when none completed.
 const char* ImportSourceName(ImportSource source);

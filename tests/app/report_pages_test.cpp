@@ -234,6 +234,33 @@ class ReportPagesTest : public QObject {
     }
   }
 
+  // The import page, once shown, holds the directory's catalog; the hashes page still walks the
+  // descriptors for the import hash, which it shows after the digests of the file.
+  void TheHashesPageShowsTheImportHashOfAFileThatImports() {
+    GuiFixture gui;
+    PeBuilder pe = Image();
+    pe.Imports(kRsrc, {{"KERNEL32.dll", {{std::nullopt, 0, "ReadFile"}}}});
+    gui.OpenBytes(pe.Build());
+    for (const auto& [control, page] : {std::pair{"PageControl1", "TabPE"},
+                                        {"PageControl2", "TabOptHd"},
+                                        {"PageControlOption", "TabDataDirectory"},
+                                        {"PageControlDirectory", "TabImport"}}) {
+      QTabWidget& pages = gui.PageControl(control);
+      pages.setCurrentWidget(pages.findChild<QWidget*>(QString::fromLatin1(page)));
+    }
+    QCOMPARE(List(gui, "ListViewImp1").model()->rowCount(), 1);
+    ShowPage(gui, "Report_hashes");
+    const QStringList fields = Rows(List(gui, "ReportFields_hashes"));
+    QVERIFY(fields.at(2).startsWith(QStringLiteral("SHA-256|")));
+    // The MD5 of "kernel32.readfile".
+    QCOMPARE(fields.at(3), QStringLiteral("Import Hash|58e683abec29a387daf56221678b4318|-"));
+
+    gui.Trigger("MnuCloseFile");
+    gui.Open(gui.WriteFile(Image().Build(), "second.exe"));
+    ShowPage(gui, "Report_hashes");
+    QVERIFY(!Rows(List(gui, "ReportFields_hashes")).join('\n').contains(QStringLiteral("Import")));
+  }
+
   void APageInFrontIsReadAgainForTheNextFile() {
     GuiFixture gui;
     gui.OpenBytes(EveryReport());

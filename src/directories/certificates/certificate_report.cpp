@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 #include <string>
 
@@ -87,17 +86,6 @@ std::string NameText(const DistinguishedName& name) {
     if (!text.empty()) text += ", ";
     text += known != kAttributeNames.end() ? known->Name : attribute->Oid;
     text += "=" + attribute->Value;
-  }
-  return text;
-}
-
-std::string HexText(const std::vector<std::uint8_t>& bytes, bool upper) {
-  std::string text;
-  for (const std::uint8_t byte : bytes) {
-    for (const int nibble : {byte >> 4, byte & 0xF}) {
-      const char digit = kUpperHexDigits[nibble];
-      text.push_back(upper ? digit : static_cast<char>(std::tolower(digit)));
-    }
   }
   return text;
 }
