@@ -31,6 +31,9 @@ ours="$("$dump" "$file" | awk '$1 == "SHA-256:" { print $NF }')"
 theirs="$(sha256sum "$file" | cut -d' ' -f1)"
 [ "$ours" = "$theirs" ] || { echo "SHA-256 differs: $ours against sha256sum's $theirs" >&2; exit 1; }
 
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')," \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
+echo
 echo "A file of $((size >> 20)) MiB of random bytes, in the page cache; the SHA-256 of the dump is" \
   "sha256sum's."
 echo "Median of $runs runs, ms (goal: zentara-dump at least 80 % of sha256sum's speed):"

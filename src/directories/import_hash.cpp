@@ -69,8 +69,8 @@ std::string WithoutDroppedExtension(const std::string& lowerName) {
   const std::size_t dot = lowerName.rfind('.');
   if (dot == std::string::npos) return lowerName;
   const std::string_view extension = std::string_view(lowerName).substr(dot + 1);
-  const bool dropped = std::find(kDroppedExtensions.begin(), kDroppedExtensions.end(),
-                                 extension) != kDroppedExtensions.end();
+  const bool dropped = std::find(kDroppedExtensions.begin(), kDroppedExtensions.end(), extension) !=
+                       kDroppedExtensions.end();
   return dropped ? lowerName.substr(0, dot) : lowerName;
 }
 
@@ -95,11 +95,12 @@ std::string PefileFunctionName(const ImportFunctionRow& row,
   if (!row.Ordinal) return row.Name;
   if (library) {
     const auto names = ImportOrdinalNames();
-    const auto found = std::lower_bound(
-        names.begin(), names.end(), std::pair(*library, *row.Ordinal),
-        [](const ImportOrdinalName& name, const std::pair<OrdinalNamedLibrary, std::uint16_t>& key) {
-          return std::pair(name.Library, name.Ordinal) < key;
-        });
+    const auto found =
+        std::lower_bound(names.begin(), names.end(), std::pair(*library, *row.Ordinal),
+                         [](const ImportOrdinalName& name,
+                            const std::pair<OrdinalNamedLibrary, std::uint16_t>& key) {
+                           return std::pair(name.Library, name.Ordinal) < key;
+                         });
     if (found != names.end() && found->Library == *library && found->Ordinal == *row.Ordinal) {
       return found->Name;
     }
@@ -148,8 +149,8 @@ std::optional<std::string> ComputeImportHash(const LoadedImage& image, const Byt
         if (emptyModules >= kPefileEmptyModuleLimit) return false;
         const std::size_t listed = budget.RowsListed(listing);
         // A table that ended at an entry the walk could not resolve gives pefile no function.
-        const auto rows = std::span(listing.Rows)
-                              .first(listing.Source == ImportSource::None ? 0 : listed);
+        const auto rows =
+            std::span(listing.Rows).first(listing.Source == ImportSource::None ? 0 : listed);
         if (std::none_of(rows.begin(), rows.end(), PefileKeeps)) {
           ++emptyModules;
           return true;

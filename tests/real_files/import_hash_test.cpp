@@ -1,13 +1,13 @@
 // The import hashes of real files and of the crafted cases, against pefile's (Debian's
 // python3-pefile), whose rules they follow.
-#include <unistd.h>
+#include "directories/import_hash.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "directories/import_hash.h"
 #include "image/reader.h"
 #include "platform/open_file.h"
 #include "real_files/llvm_readobj.h"
@@ -37,14 +37,12 @@ constexpr const char* kPefileMissing =
     "python3-pefile is not installed (Debian package python3-pefile; scripts/setup.sh installs it)";
 
 bool PefileInstalled() {
-  static const bool installed =
-      testing::RunTool(kPython, "-c 'import pefile'", {}).Succeeded;
+  static const bool installed = testing::RunTool(kPython, "-c 'import pefile'", {}).Succeeded;
   return installed;
 }
 
 fs::path ScratchPath(const std::string& name) {
-  return fs::temp_directory_path() /
-         ("zentara-imphash-" + std::to_string(::getpid()) + "-" + name);
+  return fs::temp_directory_path() / ("zentara-imphash-" + std::to_string(::getpid()) + "-" + name);
 }
 
 // pefile's import hash of each file, in order.

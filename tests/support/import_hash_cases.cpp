@@ -94,8 +94,8 @@ std::vector<ImportHashCase> ImportHashCases() {
        }),
        "*invalid*.fn,*invalid*.fn,ok.kept,ok.??0foo@@qae@xz,long." + std::string(300, 'a')},
       {"five modules without functions", WithImports(Followed(EmptyModules(5), late)), "late.fn"},
-      {"six modules without functions end the walk",
-       WithImports(Followed(EmptyModules(6), late)), std::nullopt},
+      {"six modules without functions end the walk", WithImports(Followed(EmptyModules(6), late)),
+       std::nullopt},
       // a: 3000 entries in each table and a closing zero, 6002 in all; b gets the 2191 left.
       {"the budget of lookup entries", WithImports(NumberedModules({3000, 3000})),
        NumberedText("b", 2191, NumberedText("a", 3000))},
