@@ -68,9 +68,6 @@ class Registry {
   // older systems lack (see SystemInfo::HasFunction).
   virtual bool DeleteKey(RegistryKey parent, std::string_view subKey,
                          RegistryView view = RegistryView::Default) = 0;
-  // True when the key exists and holds neither subkeys nor values (not even a default value).
-  virtual bool IsEmptyKey(RegistryKey parent, std::string_view subKey,
-                          RegistryView view = RegistryView::Default) = 0;
 };
 
 // Closes the key it holds when it goes out of scope, so that no path leaves a key open.

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "shell/empty_keys.h"
 #include "shell/extension_keys.h"
 
 namespace zentara {
@@ -76,10 +75,6 @@ ContextMenuClickResult TurnVerbOff(const WindowsShellLayers& layers) {
   }
   layers.RegistryLayer.DeleteKey(RegistryKey::ClassesRoot, kVerbCommandKey, RegistryView::Wide64);
   layers.RegistryLayer.DeleteKey(RegistryKey::ClassesRoot, kVerbKey, RegistryView::Wide64);
-  // No system needs *\shell, which a fresh one lacks; the extension way's keys lie below keys
-  // that every system has, some of them empty (Wine's *\shellex\ContextMenuHandlers), which stay.
-  DeleteEmptyKeysAbove(layers.RegistryLayer, RegistryKey::ClassesRoot, kVerbKey,
-                       RegistryView::Wide64);
   return {{}, kTurnOnContextMenuCaption};
 }
 

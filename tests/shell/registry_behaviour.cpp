@@ -84,25 +84,4 @@ TEST_P(RegistryBehaviour, OnlyAKeyWithoutSubkeysIsDeleted) {
   EXPECT_FALSE(registry().OpenKey(RegistryKey::ClassesRoot, "ZentaraRegistryTest\\A"));
 }
 
-TEST_P(RegistryBehaviour, AKeyIsEmptyWithoutSubkeysAndValues) {
-  const auto key = registry().CreateKey(RegistryKey::ClassesRoot, "ZentaraRegistryTest\\A\\B");
-  ASSERT_TRUE(key);
-  registry().CloseKey(*key);
-  EXPECT_FALSE(registry().IsEmptyKey(RegistryKey::ClassesRoot, "ZentaraRegistryTest\\A"));
-  EXPECT_TRUE(registry().IsEmptyKey(RegistryKey::ClassesRoot, "zentararegistrytest\\a\\b",
-                                    RegistryView::Wide64));
-  EXPECT_FALSE(registry().IsEmptyKey(RegistryKey::ClassesRoot, "ZentaraRegistryTest\\None"));
-
-  // A value of any name counts, the default one too.
-  for (const char* name : {"", "ThreadingModel"}) {
-    const auto b = registry().CreateKey(RegistryKey::ClassesRoot, "ZentaraRegistryTest\\A\\B");
-    ASSERT_TRUE(b);
-    EXPECT_TRUE(registry().SetStringValue(*b, name, ""));
-    registry().CloseKey(*b);
-    EXPECT_FALSE(registry().IsEmptyKey(RegistryKey::ClassesRoot, "ZentaraRegistryTest\\A\\B"))
-        << name;
-    ASSERT_TRUE(registry().DeleteKey(RegistryKey::ClassesRoot, "ZentaraRegistryTest\\A\\B"));
-  }
-}
-
 }  // namespace zentara

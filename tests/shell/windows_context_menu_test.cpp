@@ -122,43 +122,13 @@ TEST_F(WindowsContextMenuTest, VerbWayTurnsOffCommandFirst) {
   const ContextMenuClickResult result = Click();
   EXPECT_THAT(result.Messages, IsEmpty());
   EXPECT_EQ(result.Caption, "Turn On Context Menu");
-  EXPECT_THAT(
-      StoreCalls(),
-      ElementsAre("OpenKey HKCR\\*\\shell\\Zentara [rw 64]", "CloseKey HKCR\\*\\shell\\Zentara",
-                  "DeleteKey HKCR\\*\\shell\\Zentara\\command [64]",
-                  "DeleteKey HKCR\\*\\shell\\Zentara [64]", "IsEmptyKey HKCR\\*\\shell [64] -> yes",
-                  "DeleteKey HKCR\\*\\shell [64]", "IsEmptyKey HKCR\\* [64] -> yes",
-                  "DeleteKey HKCR\\* [64]"));
-  // The keys above the verb's that turning on created go too: nothing is left.
-  EXPECT_THAT(registry_.Dump(), IsEmpty());
+  EXPECT_THAT(StoreCalls(), ElementsAre("OpenKey HKCR\\*\\shell\\Zentara [rw 64]",
+                                        "CloseKey HKCR\\*\\shell\\Zentara",
+                                        "DeleteKey HKCR\\*\\shell\\Zentara\\command [64]",
+                                        "DeleteKey HKCR\\*\\shell\\Zentara [64]"));
+  EXPECT_FALSE(registry_.HasKey("HKCR\\*\\shell\\Zentara"));
+  EXPECT_TRUE(registry_.HasKey("HKCR\\*\\shell"));
   EXPECT_EQ(ContextMenuCaption(registration_), "Turn On Context Menu");
-}
-
-// Turning off removes the keys above the verb's own only while they are empty: a key that holds a
-// value or another subkey stays, and so does every key above it.
-TEST_F(WindowsContextMenuTest, VerbWayRemovesOnlyTheEmptyKeysAboveItsOwn) {
-  UseX64();
-  struct Case {
-    const char* keyWithContent;  // empty: a fresh registry
-    bool asValue;                // the content: a default value, else a subkey
-    std::vector<std::string> left;
-  };
-  const std::vector<Case> cases{
-      {"", false, {}},
-      {"HKCR\\*", true, {"HKCR\\*", "HKCR\\* @ = x"}},
-      {"HKCR\\*\\shell", true, {"HKCR\\*", "HKCR\\*\\shell", "HKCR\\*\\shell @ = x"}},
-      {"HKCR\\*\\shell\\open", false, {"HKCR\\*", "HKCR\\*\\shell", "HKCR\\*\\shell\\open"}},
-  };
-  for (const Case& c : cases) {
-    MemoryRegistry registry;
-    WindowsContextMenuRegistration registration{{registry, files_, system_, resources_}};
-    if (c.asValue) registry.PutValue(c.keyWithContent, "", std::string("x\0", 2));
-    if (!c.asValue && *c.keyWithContent != '\0') registry.AddKey(c.keyWithContent);
-    registration.MnuContextMenuClick();
-    registration.MnuContextMenuClick();
-    EXPECT_EQ(ContextMenuCaption(registration), "Turn On Context Menu");
-    EXPECT_EQ(registry.Dump(), c.left) << c.keyWithContent;
-  }
 }
 
 TEST_F(WindowsContextMenuTest, VerbWayWithoutProgramPathChangesAndSaysNothing) {

@@ -10,13 +10,14 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zentara'
 verb_key='HKCR\*\shell\Zentara'
 link="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zentara.lnk"
 
-# Everything under the machine's and the user's Software keys, as reg export writes it: a key
-# that turning the context menu on created above its own (a fresh prefix lacks "*\shell") is
-# gone again once it is off.
+# Everything under the machine's and the user's Software keys, as reg export writes it. Turning
+# the context menu off deletes the program's own keys and leaves the empty key "*\shell" above
+# them, which a fresh prefix lacks until turning it on makes it; that key is left out here.
 software() {
   for root in HKLM HKCU; do
     "$ZENTARA_WINE" reg export "$root\\Software" 'C:\software.reg' /y $view >/dev/null 2>&1
-    iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/software.reg" | tr -d '\r' | cat -s
+    iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/software.reg" | tr -d '\r' |
+      grep -vxF '[HKEY_LOCAL_MACHINE\Software\Classes\*\shell]' | cat -s
   done
   rm -f "$WINEPREFIX/drive_c/software.reg"
 }

@@ -58,12 +58,6 @@ MemoryRegistry::Key* MemoryRegistry::Find(const std::string& path) {
   return key == keys_.end() ? nullptr : &key->second;
 }
 
-bool MemoryRegistry::HasSubkeys(const std::string& path) const {
-  const std::string prefix = Folded(path) + "\\";
-  const auto next = keys_.lower_bound(prefix);
-  return next != keys_.end() && next->first.starts_with(prefix);
-}
-
 void MemoryRegistry::CreatePath(const std::string& path) {
   for (std::size_t end = path.find('\\');; end = path.find('\\', end + 1)) {
     const std::string prefix = path.substr(0, end);
@@ -158,21 +152,14 @@ bool MemoryRegistry::DeleteKey(RegistryKey parent, std::string_view subKey, Regi
   const std::optional<std::string> path = PathOf(parent, subKey);
   bool succeeded =
       path && Find(*path) && !Fails(RegistryOperation::DeleteKey, *path) && !WriteDenied(*path);
-  if (succeeded) succeeded = !HasSubkeys(*path);
+  if (succeeded) {
+    const std::string prefix = Folded(*path) + "\\";
+    const auto next = keys_.lower_bound(prefix);
+    succeeded = next == keys_.end() || !next->first.starts_with(prefix);
+  }
   Record("DeleteKey " + path.value_or("?") + Describe({RegistryAccess::Default, view}), succeeded);
   if (succeeded) keys_.erase(Folded(*path));
   return succeeded;
-}
-
-bool MemoryRegistry::IsEmptyKey(RegistryKey parent, std::string_view subKey, RegistryView view) {
-  const std::optional<std::string> path = PathOf(parent, subKey);
-  const Key* key = path ? Find(*path) : nullptr;
-  const bool answered = key && !Fails(RegistryOperation::QueryInfo, *path);
-  const bool empty = answered && key->Values.empty() && !HasSubkeys(*path);
-  std::string call = "IsEmptyKey " + path.value_or("?") + Describe({RegistryAccess::Default, view});
-  if (answered) call += empty ? " -> yes" : " -> no";
-  Record(call, answered);
-  return empty;
 }
 
 void MemoryRegistry::AddKey(std::string_view path) { CreatePath(std::string(path)); }

@@ -10,7 +10,7 @@
 
 namespace zentara {
 
-enum class RegistryOperation { OpenKey, CreateKey, SetValue, QueryValue, DeleteKey, QueryInfo };
+enum class RegistryOperation { OpenKey, CreateKey, SetValue, QueryValue, DeleteKey };
 
 // A registry held in memory for tests. It behaves as the system's does where the shell
 // integration relies on it (case-insensitive names, intermediate keys created, a key with subkeys
@@ -32,8 +32,6 @@ class MemoryRegistry final : public Registry {
                                                 std::size_t bufferSize) override;
   bool DeleteKey(RegistryKey parent, std::string_view subKey,
                  RegistryView view = RegistryView::Default) override;
-  bool IsEmptyKey(RegistryKey parent, std::string_view subKey,
-                  RegistryView view = RegistryView::Default) override;
 
   // Set-up and inspection. Paths are "HKCR\..." or "HKLM\..."; a value name "" is the default.
   void AddKey(std::string_view path);
@@ -66,7 +64,6 @@ class MemoryRegistry final : public Registry {
   bool WriteDenied(const std::string& path) const;
   RegistryKey NewHandle(const std::string& path);
   Key* Find(const std::string& path);
-  bool HasSubkeys(const std::string& path) const;
   void CreatePath(const std::string& path);
   void Record(std::string call, bool succeeded);
   bool SetValue(RegistryKey key, std::string_view name, std::string_view text,

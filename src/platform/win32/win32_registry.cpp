@@ -104,19 +104,4 @@ bool Win32Registry::DeleteKey(RegistryKey parent, std::string_view subKey, Regis
   return deleteKeyEx(ToHandle(parent), name.c_str(), KEY_WOW64_64KEY, 0) == ERROR_SUCCESS;
 }
 
-bool Win32Registry::IsEmptyKey(RegistryKey parent, std::string_view subKey, RegistryView view) {
-  const std::wstring name = WideFromUtf8(subKey);
-  const REGSAM access = KEY_QUERY_VALUE | (view == RegistryView::Wide64 ? KEY_WOW64_64KEY : 0);
-  HKEY key = nullptr;
-  if (::RegOpenKeyExW(ToHandle(parent), name.c_str(), 0, access, &key) != ERROR_SUCCESS) {
-    return false;
-  }
-  DWORD subkeys = 0;
-  DWORD values = 0;
-  const LONG result = ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
-                                         &values, nullptr, nullptr, nullptr, nullptr);
-  ::RegCloseKey(key);
-  return result == ERROR_SUCCESS && subkeys == 0 && values == 0;
-}
-
 }  // namespace zentara

@@ -18,8 +18,6 @@ class Win32Registry final : public Registry {
                                                 std::size_t bufferSize) override;
   bool DeleteKey(RegistryKey parent, std::string_view subKey,
                  RegistryView view = RegistryView::Default) override;
-  bool IsEmptyKey(RegistryKey parent, std::string_view subKey,
-                  RegistryView view = RegistryView::Default) override;
 };
 
 }  // namespace zentara
